@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs everything Lumora needs to build, run and test on Debian 12.
+# Run as root (or with sudo available). Skips apt when all is present.
+set -euo pipefail
+PKGS=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-qpa-plugins          # Qt 6 Widgets/Test + offscreen platform
+  libgtest-dev libgmock-dev googletest  # unit tests
+  libbenchmark-dev                      # benchmarks
+  libpulse-dev                          # peak meter (libpulse, also served by PipeWire)
+  pulseaudio pulseaudio-utils sox       # the sound-server integration test
+  xvfb xauth                            # virtual display for headless start and screenshots
+  fonts-dejavu-core                     # the faces the skin and dialogs use
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
