@@ -1,0 +1,229 @@
+// What every skinned control of the main window shares: the control base
+// class (id, creation, reporting to the main window, mouse input and capture),
+// the two ways a control composes a paint off screen, keyed-image drawing,
+// the table of skin images, anti-aliased strokes and text.
+//
+// All of it runs on the user-interface thread only.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/window_messages.h"
+
+class QMouseEvent;
+
+// ---------------------------------------------------------------------------
+// Image table: ids of the program's skin images (24-bit RGB pictures).
+// ---------------------------------------------------------------------------
+enum SkinImageId : int {
+  IMG_SLIDER_TRACK = 149,       // 360 x 49, slider track and arrows
+  IMG_SLIDER_KNOB_ON = 150,     // 32 x 32, slider knob while its enabled flag is set
+  IMG_SLIDER_KNOB_OFF = 174,    // 32 x 32, slider knob while its enabled flag is clear
+  IMG_SWITCH1_BODY = 152,       // 55 x 28, zone switch track
+  IMG_SWITCH1_KNOB_ON = 154,    // 20 x 20, drawn at (30, 4)
+  IMG_SWITCH1_KNOB_OFF = 155,   // 20 x 20, drawn at (5, 4)
+  IMG_SWITCH2_BODY = 156,       // 49 x 27, capture switch track
+  IMG_SWITCH2_KNOB_ON = 157,    // 16 x 16, drawn at (28, 6)
+  IMG_SWITCH2_KNOB_OFF = 159,   // 16 x 16, drawn at (7, 6)
+  IMG_BUTTON1_PRESSED = 162,    // 49 x 26, mode button pressed
+  IMG_BUTTON1_RELEASED = 163,   // 49 x 26, mode button not pressed
+  IMG_BUTTON3_RELEASED = 170,   // 23 x 23, menu button not pressed
+  IMG_BUTTON3_PRESSED = 171,    // 23 x 23, menu button pressed
+  IMG_BUTTON2_ON = 186,         // 35 x 35, lights toggle on
+  IMG_BUTTON2_OFF = 187,        // 35 x 35, lights toggle off
+  IMG_WHEEL_PATCH_LOW = 192,    // 43 x 33, colour wheel patch at (162, 241), opaque
+  IMG_WHEEL_PATCH_HIGH = 193,   // 43 x 36, colour wheel patch at (161, 12), opaque
+  IMG_WINDOW_BACKGROUND = 199,  // 360 x 695, the whole main window
+  IMG_LED_FRAME = 200,          // 208 x 121, preview frame, black is transparent
+};
+
+// Transparent key colours (0xAARRGGBB; only the RGB part is compared).
+constexpr QRgb SKIN_KEY_COLOR = 0xFF363636;  // RGB(54, 54, 54): buttons, switches, slider
+constexpr QRgb LED_KEY_COLOR = 0xFF000000;   // RGB(0, 0, 0): the preview's frame
+
+// The decoded image with the given id, from the Qt resource ":/skin/<id>.png",
+// converted to QImage::Format_RGB32. A missing image gives a null QImage, and
+// drawing a null image draws nothing.
+// Decoding a PNG at every paint (the controls repaint up to 100 times a
+// second) is wasted work, so each image is decoded once and kept by id for the
+// program's life; the pictures never change while it runs.
+const QImage& LoadSkinImage(int id);
+
+// Puts an image into the table under `id`, replacing what was loaded or
+// installed before (converted to Format_RGB32; a null image makes the id
+// missing). For tests and for pictures made at run time.
+void InstallSkinImage(int id, const QImage& image);
+
+// Forgets every decoded or installed image (tests).
+void ClearSkinImageCache();
+
+// ---------------------------------------------------------------------------
+// Drawing primitives
+// ---------------------------------------------------------------------------
+
+// Draws the top-left w x h pixels of `image` at (x, y) on `target`, leaving
+// out the pixels whose RGB equals the RGB of `key` exactly (no tolerance, no
+// blending at edges); every other pixel is copied unchanged and opaque.
+// Clipped to both the image and the target. `target` must be a 32-bit format
+// (RGB32, ARGB32 or ARGB32_Premultiplied); other formats are left untouched.
+void DrawKeyedBitmap(QImage& target, int x, int y, int w, int h, const QImage& image, QRgb key);
+// The same for the skin image with the given id (LoadSkinImage).
+void DrawKeyedBitmap(QImage& target, int x, int y, int w, int h, int imageId, QRgb key);
+
+// A colour from channels computed in floating point: each channel truncated
+// toward zero to an integer and cut to its low 8 bits, alpha 255, packed as
+// 0xAARRGGBB. Channels are expected in -2^31..2^31 (colour maths gives 0..255).
+uint32_t ColorFromFloatChannels(float r, float g, float b);
+// The same for double channels.
+uint32_t ColorFromDoubleChannels(double r, double g, double b);
+
+// Anti-aliased strokes on an image, as the skin draws its lines and arcs:
+// high-quality smoothing, flat line caps, pen width in pixels, colours as
+// 0xAARRGGBB. One object per drawing step; it ends painting when destroyed.
+class StrokePainter {
+ public:
+  explicit StrokePainter(QImage& target);
+  ~StrokePainter();
+  StrokePainter(const StrokePainter&) = delete;
+  StrokePainter& operator=(const StrokePainter&) = delete;
+
+  // Straight line between two integer points.
+  void DrawLine(uint32_t argb, float width, int x1, int y1, int x2, int y2);
+  // Arc of the ellipse inscribed in the box (left, top, boxWidth, boxHeight),
+  // from `startDegrees` over `sweepDegrees`, both measured clockwise from the
+  // positive x axis (screen y grows downwards).
+  void DrawArc(uint32_t argb, float width, int left, int top, int boxWidth, int boxHeight,
+               float startDegrees, float sweepDegrees);
+
+  QPainter& Painter() { return m_painter; }
+
+ private:
+  QPainter m_painter;
+};
+
+// Single-line or wrapped text into `rect` with a transparent background in
+// the given colour and font; `alignment` takes Qt::Alignment and
+// Qt::TextFlag values (e.g. Qt::AlignCenter | Qt::TextSingleLine).
+void DrawSkinText(QImage& target, const QRect& rect, const QString& text, QRgb color,
+                  const QFont& font, int alignment);
+
+// A rectangle given as (left, top, right, bottom) with right and bottom
+// exclusive, as the layout tables write them, e.g. (0, 331, 360, 380) is
+// 360 x 49 at (0, 331).
+inline QRect RectLTRB(int left, int top, int right, int bottom) {
+  return QRect(left, top, right - left, bottom - top);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse key state, as the mouse messages carry it.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+  MK_LBUTTON = 0x0001,
+  MK_RBUTTON = 0x0002,
+  MK_SHIFT = 0x0004,
+  MK_CONTROL = 0x0008,
+  MK_MBUTTON = 0x0010,
+  MK_XBUTTON1 = 0x0020,
+  MK_XBUTTON2 = 0x0040,
+};
+
+// The key-state flags of a mouse event: the buttons held after the event and
+// Shift / Ctrl (there is no flag for Alt).
+uint32_t KeyStateOf(const QMouseEvent* event);
+// True when the key state is exactly MK_LBUTTON: left button only held, and
+// neither Shift nor Ctrl.
+bool IsExactlyLeftButton(uint32_t keyState);
+bool IsExactlyLeftButton(const QMouseEvent* event);
+
+// ---------------------------------------------------------------------------
+// The control base class.
+// ---------------------------------------------------------------------------
+// A borderless child of the main window that draws every pixel itself. Qt
+// never greys it when disabled (nothing here reads the palette), and a
+// disabled control does not accept mouse events, so Qt hands its clicks to
+// the parent, as the main window expects.
+//
+// Mouse input follows the skin's rules: left-button press, release and move
+// reach the OnLButtonDown / OnLButtonUp / OnMouseMove hooks with the client
+// point and the key state; the second press of a double click is ignored
+// (both releases arrive). A control that has not captured the mouse sees a
+// release or move only when it happens over it: Qt's implicit grab after a
+// press would send the release to the pressed control wherever the pointer
+// is, so such an event outside the control is passed on to whatever lies
+// under the pointer in the top-level window (another control, or the window).
+class SkinControl : public QWidget {
+ public:
+  explicit SkinControl(QWidget* parent = nullptr);
+  ~SkinControl() override;
+
+  // Stores the id, makes the control a child of `parent` at `rect` (the
+  // parent's client coordinates) and shows it. Always succeeds.
+  virtual bool Create(const QRect& rect, QWidget* parent, int id);
+
+  // Synchronous send of `message` to the main window with wParam = m_id.
+  LPARAM_T NotifyMainWindow(uint32_t message, LPARAM_T lParam);
+
+  // Mouse capture: every mouse event goes to this control until released.
+  void SetCapture();
+  void ReleaseCapture();
+  bool HasCapture() const;
+
+  int m_id = 0;
+
+ protected:
+  // Input hooks. `point` is in client coordinates (may lie outside the
+  // control while it holds the capture); `keyState` is KeyStateOf(event).
+  virtual void OnLButtonDown(uint32_t keyState, QPoint point);
+  virtual void OnLButtonUp(uint32_t keyState, QPoint point);
+  virtual void OnMouseMove(uint32_t keyState, QPoint point);
+
+  // Paint hook, called for every paint of the whole control. Controls call
+  // one of the schemes below or draw their own way.
+  virtual void OnPaint();
+  // Draws the control's layers, in order, onto the composing surface (the
+  // control's size, Format_ARGB32_Premultiplied).
+  virtual void DrawLayers(QImage& compose);
+
+  // Scheme A: the background under the control is copied once, at the first
+  // paint, and every paint starts from that copy (colour wheel, sliders).
+  void PaintWithBackgroundCopy();
+  // Scheme B: every paint composes the layers over what is on the screen
+  // under the control (buttons, switches): the composing surface starts
+  // transparent, so the window's own painting shows through key pixels.
+  void PaintOverScreen();
+
+  // The window background under the control: the piece of image 199 at the
+  // control's place in its top-level window, or a transparent image when
+  // image 199 is missing (the window's own painting then shows through).
+  QImage BackgroundUnderControl() const;
+
+  QImage m_dcCompose;     // composing surface of the current paint (scheme A keeps it)
+  QImage m_dcBackground;  // scheme A: background copied at the first paint
+  int m_firstPaint = 1;   // scheme A: 1 until the first paint built the surfaces
+
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  // Passes an uncaptured release or move that lies outside the control on to
+  // what is under the pointer; true if it did.
+  bool ForwardOutside(QMouseEvent* event);
+};
+
+// Delivers `event` (received by `receiver`) to the widget under its pointer in
+// the receiver's top-level window, as the platform does for a mouse event
+// while nobody holds the capture: a skinned control gets it through its hooks,
+// any other widget (or a disabled control, whose event goes on to its parent)
+// as a mouse event. Returns false (and does nothing) when the widget under the
+// pointer is `receiver` itself or there is none.
+bool DeliverToWidgetUnderPointer(QWidget* receiver, QMouseEvent* event);
