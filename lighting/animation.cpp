@@ -1,0 +1,123 @@
+#include "lighting/animation.h"
+
+namespace {
+
+// Counts one tick; true (and the count back to 0) when the threshold is
+// reached. A count already past a lowered threshold steps at once.
+bool Tick(int& ticks, int threshold) {
+  ++ticks;
+  if (ticks < threshold) return false;
+  ticks = 0;
+  return true;
+}
+
+constexpr float kAutoChange = 0.5f;  // one step of a channel (5 in 0..255 units)
+constexpr float kAutoFull = 25.5f;   // 255 / 10
+
+Rgb AutoShown(const AutoRgb& rgb) {
+  return Rgb{TruncChannel(10.0f * rgb[0]), TruncChannel(10.0f * rgb[1]),
+             TruncChannel(10.0f * rgb[2])};
+}
+
+// One stage of the cycle: raise (or lower) `channel`, or move to `next` once
+// it has reached its end.
+void Raise(float& channel, int& stage, int next) {
+  if (channel < kAutoFull) channel += kAutoChange; else stage = next;
+}
+void Lower(float& channel, int& stage, int next) {
+  if (channel > 0.0f) channel -= kAutoChange; else stage = next;
+}
+
+}  // namespace
+
+int FlashThreshold(int interval) {
+  const int t = interval / 3;
+  return t > 2 ? t : 2;
+}
+
+int SlowThreshold(int interval) {
+  const int t = interval / 25;
+  return t == 0 ? 1 : t;
+}
+
+bool StepFlash(int& ticks, uint8_t& dark, int interval, Rgb zoneColor, Rgb& shown) {
+  if (!Tick(ticks, FlashThreshold(interval))) return false;
+  if (dark == 1) {
+    dark = 0;
+    shown = zoneColor;  // read at every step: a new colour shows from the next bright half
+  } else {
+    dark = 1;
+    shown = Rgb{0, 0, 0};
+  }
+  return true;
+}
+
+bool StepBreathe(int& ticks, uint8_t& falling, int& level, int interval, Rgb zoneColor, Rgb& shown) {
+  if (!Tick(ticks, SlowThreshold(interval))) return false;
+  if (falling == 0) {
+    ++level;
+    if (level >= 20) falling = 1;
+  } else {
+    if (level > 0) --level; else falling = 0;
+  }
+  float h, s, v;
+  RgbToHsv(static_cast<float>(zoneColor.r), static_cast<float>(zoneColor.g),
+           static_cast<float>(zoneColor.b), h, s, v);
+  shown = HsvToRgbTruncated(h, s, static_cast<float>(level) * v / 20.0f);
+  return true;
+}
+
+bool StepAuto(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown) {
+  if (!Tick(ticks, SlowThreshold(interval))) return false;
+  float& r = rgb[0];
+  float& g = rgb[1];
+  float& b = rgb[2];
+  switch (stage) {
+    case 0: r = 0.0f; g = 0.0f; b = kAutoFull; stage = 1; break;  // blue
+    case 1: Raise(g, stage, 2); break;  // towards cyan
+    case 2: Lower(b, stage, 3); break;  // towards green
+    case 3: Raise(r, stage, 4); break;  // towards yellow
+    case 4: Lower(g, stage, 5); break;  // towards red
+    case 5: Raise(b, stage, 6); break;  // towards magenta
+    case 6: Lower(r, stage, 1); break;  // back to blue
+    default: break;
+  }
+  shown = AutoShown(rgb);  // recomputed also when only the stage moved
+  return true;
+}
+
+bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown) {
+  if (!Tick(ticks, SlowThreshold(interval))) return false;
+  float& r = rgb[0];
+  float& g = rgb[1];
+  float& b = rgb[2];
+  switch (stage) {
+    case 0: r = kAutoFull; g = 0.0f; b = kAutoFull; stage = 1; break;  // magenta
+    case 1: Lower(r, stage, 2); break;  // towards blue
+    case 2: Raise(g, stage, 3); break;  // towards cyan
+    case 3: Lower(b, stage, 4); break;  // towards green
+    case 4: Raise(r, stage, 5); break;  // towards yellow
+    case 5: Lower(g, stage, 6); break;  // towards red
+    case 6: Raise(b, stage, 1); break;  // towards magenta
+    default: break;
+  }
+  shown = AutoShown(rgb);
+  return true;
+}
+
+bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars, Rgb& shown) {
+  switch (mode) {
+    case 2:
+      return StepFlash(vars.flashTicks, vars.flashDark, interval, zoneColor, shown);
+    case 3:
+      return StepBreathe(vars.breatheTicks, vars.breatheFalling, vars.breatheLevel, interval,
+                         zoneColor, shown);
+    case 4:
+      return StepAuto(vars.auto1Ticks, vars.auto1Step, vars.auto1Rgb, interval, shown);
+    case 5:
+      return leftZone ? StepAutoLagging(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown)
+                      : StepAuto(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown);
+    default:
+      return false;
+  }
+}
