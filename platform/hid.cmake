@@ -1,0 +1,9 @@
+# HID access layer: the hidraw backend (sysfs + /dev/hidrawN), its report
+# descriptor parser, the reader's wake event, and the simulated pad used by
+# the tests, the demo program and the end-to-end tests.
+target_sources(lumora_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/linux/wake_event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/hid_descriptor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/hid_hidraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim/hid_sim.cpp
+)

@@ -1,0 +1,92 @@
+// The HID access layer: enumeration of the present HID interfaces, opening
+// them, their identity and report length, and report reads and writes. The
+// link (MyHidClass) runs its discovery and its threads on top of this; each
+// backend (hidraw under sysfs, the simulated pad) lives in its own source.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/wake_event.h"
+
+namespace plat {
+
+// Opaque handle of an opened interface. Every valid handle must be given
+// back to Close() exactly once.
+using HidHandle = std::intptr_t;
+inline constexpr HidHandle kInvalidHidHandle = -1;
+
+// One present HID interface.
+struct HidInterfaceInfo {
+  // Identifies this plug of the device: a removal and a new plug give a new
+  // path (on Linux the resolved sysfs device path, whose instance number
+  // grows at every plug).
+  std::string path;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  // Input report length in bytes, report-id byte included (a 64-byte report
+  // gives 65); 0 when the interface has no input report.
+  uint16_t inputReportLength = 0;
+};
+
+enum class HidOpenMode { kReadWrite, kWriteOnly, kReadOnly };
+
+struct HidAttributes {
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+};
+
+enum class HidReadStatus {
+  kReport,  // one report was read
+  kFailed,  // the handle is invalid, dead (device removed) or the read failed
+  kWoken,   // the wake event was signalled before a report came
+};
+
+struct HidReadResult {
+  HidReadStatus status = HidReadStatus::kFailed;
+  std::size_t bytes = 0;  // bytes placed in the buffer for kReport
+};
+
+class HidAccess {
+ public:
+  virtual ~HidAccess() = default;
+
+  // Fills `out` with the present interfaces in a stable order (replacing its
+  // contents). False when the list cannot be obtained at all; `out` is then
+  // empty.
+  virtual bool Enumerate(std::vector<HidInterfaceInfo>& out) = 0;
+
+  // kInvalidHidHandle on failure.
+  virtual HidHandle Open(const std::string& path, HidOpenMode mode) = 0;
+  // Vendor and product id of an opened interface; false on failure.
+  virtual bool GetAttributes(HidHandle handle, HidAttributes& out) = 0;
+  // Input report length (report-id byte included) of an opened interface;
+  // false when the capabilities cannot be read.
+  virtual bool GetInputReportLength(HidHandle handle, uint16_t& out) = 0;
+
+  // Writes one report; data[0] is the report id (0 for a device without
+  // numbered reports). True when the whole report was written.
+  virtual bool Write(HidHandle handle, const uint8_t* data, std::size_t length) = 0;
+
+  // Reads one report into buf (at most `length` bytes); buf[0] receives the
+  // report id (0 for a device without numbered reports), buf[1] the first
+  // report byte. Waits, without spinning, until a report comes, the handle
+  // fails (also when the device is removed) or `wake` is signalled; a wake
+  // event that is already signalled ends the read at once. The event is not
+  // reset.
+  virtual HidReadResult Read(HidHandle handle, uint8_t* buf, std::size_t length,
+                             WakeEvent& wake) = 0;
+
+  // Ignores kInvalidHidHandle.
+  virtual void Close(HidHandle handle) = 0;
+};
+
+// The Linux hidraw backend: interfaces are the entries of
+// <sysRoot>/class/hidraw, opened through <devRoot>/hidrawN. With the real
+// roots it asks plat::CheckRealIoAllowed("hidraw") before touching anything.
+std::unique_ptr<HidAccess> MakeHidrawAccess(std::string sysRoot = "/sys",
+                                            std::string devRoot = "/dev");
+
+}  // namespace plat
