@@ -1,0 +1,19 @@
+// Lights toggle (id 221): flips at every left-button release that reaches
+// it, whether or not the press was on it; a press only redraws.
+#pragma once
+#include "controls/skin.h"
+
+class MyButton2 : public SkinControl {
+ public:
+  using SkinControl::SkinControl;
+
+  bool Create(const QRect& rect, QWidget* parent, int id) override;
+
+  int m_on = 0;  // 1 = lights on (image 186), 0 = off (image 187); written by the main window too
+
+ protected:
+  void OnLButtonDown(uint32_t keyState, QPoint point) override;
+  // Release: toggle, MSG_BUTTON2_TOGGLED with the new state, redraw.
+  void OnLButtonUp(uint32_t keyState, QPoint point) override;
+  void DrawLayers(QImage& compose) override;
+};

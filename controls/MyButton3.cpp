@@ -1,0 +1,17 @@
+#include "controls/MyButton3.h"
+
+void MyButton3::OnLButtonDown(uint32_t, QPoint) {
+  m_pressed = 1;
+  update();
+}
+
+void MyButton3::OnLButtonUp(uint32_t, QPoint) {
+  m_pressed = 0;
+  update();
+  NotifyMainWindow(MSG_BUTTON3_CLICKED, 0);
+}
+
+void MyButton3::DrawLayers(QImage& compose) {
+  DrawKeyedBitmap(compose, 0, 0, width(), height(),
+                  m_pressed == 1 ? IMG_BUTTON3_PRESSED : IMG_BUTTON3_RELEASED, SKIN_KEY_COLOR);
+}

@@ -1,0 +1,100 @@
+#include "controls/MyFileMenu.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr QRgb MENU_BACKGROUND = 0xFF140000;  // RGB(20, 0, 0)
+constexpr uint32_t MENU_LINE = 0xFF500000;    // ARGB(255, 80, 0, 0): frame and separators
+constexpr QRgb MENU_TEXT = 0xFFFFFFFF;        // RGB(255, 255, 255)
+constexpr QRgb MENU_TEXT_HOVER = 0xFFFFFF00;  // RGB(255, 255, 0)
+constexpr float MENU_LINE_WIDTH = 1.0f;       // pixels
+constexpr int MENU_TEXT_LEFT = 5;             // text rectangle: x 5 .. width + 5
+
+struct MenuItem {
+  const char* text;
+  int code;  // lParam of MSG_MENU_ITEM_CHOSEN
+};
+constexpr MenuItem MENU_ITEMS[3] = {
+    {"Save Current Color", MENU_ITEM_SAVE_COLOR},
+    {"Firmware Upgrade", MENU_ITEM_FIRMWARE_UPGRADE},
+    {"About", MENU_ITEM_ABOUT},
+};
+
+}  // namespace
+
+QFont MenuFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("DejaVu Sans"),
+                    QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  // 8.5 points at the 96 dots per inch the window's pixel layout assumes:
+  // 85 tenths x 96 / 720 = 11.3, an em height of 11 pixels. Set in pixels so
+  // the menu does not grow or shrink with the screen's reported resolution.
+  font.setPixelSize(11);
+  return font;
+}
+
+bool MyFileMenu::Create(const QRect& rect, QWidget* parent, int id) {
+  const bool created = SkinControl::Create(rect, parent, id);
+  hide();
+  return created;
+}
+
+int MyFileMenu::HitTestRow(int y) const {
+  const int h = height();
+  const float t = static_cast<float>(h) / 3.0f;  // 29.67 for the menu's 89 pixels
+  if (y > 0 && static_cast<float>(y) < t) return 1;
+  if (static_cast<float>(y) > t && static_cast<float>(y) < t + t) return 2;
+  if (static_cast<float>(y) > t + t && y < h) return 3;
+  return 0;
+}
+
+void MyFileMenu::OnMouseMove(uint32_t, QPoint point) {
+  // Any key state; under the capture moves outside the menu count too, by y.
+  const int row = HitTestRow(point.y());
+  if (row != m_hoverRow) {
+    m_hoverRow = row;
+    update();
+  }
+}
+
+void MyFileMenu::OnLButtonUp(uint32_t, QPoint point) {
+  if (!rect().contains(point)) {
+    // Outside the menu: close and choose nothing. A release beside the menu,
+    // level with a row, also only closes it: the user let go away from the
+    // items, and starting an item (a firmware upgrade, say) from there would
+    // surprise.
+    ReleaseCapture();
+    hide();
+    return;
+  }
+  const int row = HitTestRow(point.y());
+  if (row == 0) return;  // the top line: stay open, keep the capture
+  hide();
+  ReleaseCapture();
+  NotifyMainWindow(MSG_MENU_ITEM_CHOSEN, MENU_ITEMS[row - 1].code);
+}
+
+void MyFileMenu::OnPaint() {
+  const int w = width(), h = height();
+  QImage compose(w, h, QImage::Format_ARGB32_Premultiplied);
+  compose.fill(MENU_BACKGROUND);
+  const int r = h / 3;  // text row height, 29 for 89 (integer division)
+  // Six lines, each its own drawing step: top, two separators, bottom, left, right.
+  const int lines[6][4] = {{0, 0, w, 0},         {0, r, w, r},         {0, 2 * r, w, 2 * r},
+                           {0, h - 1, w, h - 1}, {0, 0, 0, h},         {w - 1, 0, w - 1, h}};
+  for (const auto& l : lines) {
+    StrokePainter strokes(compose);
+    strokes.DrawLine(MENU_LINE, MENU_LINE_WIDTH, l[0], l[1], l[2], l[3]);
+  }
+  const QFont font = MenuFont();
+  for (int i = 1; i <= 3; ++i) {
+    const QRect textRect = RectLTRB(MENU_TEXT_LEFT, (i - 1) * r, w + MENU_TEXT_LEFT, i * r);
+    DrawSkinText(compose, textRect, QString::fromUtf8(MENU_ITEMS[i - 1].text),
+                 m_hoverRow == i ? MENU_TEXT_HOVER : MENU_TEXT, font,
+                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+  }
+  QPainter p(this);
+  p.drawImage(0, 0, compose);
+}
