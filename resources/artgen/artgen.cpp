@@ -1,0 +1,982 @@
+// lumora_artgen: draws every skin image of the main window and writes them as
+// PNG files, plus a composed preview of the whole window for review.
+//
+//   QT_QPA_PLATFORM=offscreen lumora_artgen <skin dir> [<preview png>]
+//
+// The output is deterministic: fixed geometry, fonts loaded from fixed files,
+// no random numbers, no time stamps. Rerunning gives the same PNG bytes.
+//
+// All images but the icon are 24-bit RGB without alpha. Controls leave out the
+// pixels of an image that equal the key colour, so the window background shows
+// through there:
+//   - key RGB(54, 54, 54) for the slider track, knobs, switches, mode pills
+//     and the lights toggle;
+//   - key black RGB(0, 0, 0) for the preview's pad frame (200), whose black
+//     rim strip lets the ring of zone colours show.
+// Every image is drawn over the piece of background that lies under it in the
+// window, so anti-aliased edges blend into the real background; a pixel whose
+// shape coverage is under half becomes key instead.
+
+#include <QColor>
+#include <QConicalGradient>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+// ---------------------------------------------------------------- constants
+
+// Key colours of the skin.
+const QRgb kKeyGrey = qRgb(54, 54, 54);  // images of sliders, buttons, switches
+const QRgb kKeyBlack = qRgb(0, 0, 0);    // LED preview frame (image 200)
+
+// Window size in pixels.
+constexpr int kWinW = 360;
+constexpr int kWinH = 695;
+
+// Control rectangles in window client pixels (left, top, width, height).
+const QRect kMenuButton(12, 8, 23, 23);
+const QRect kLamp(122, 12, 15, 15);
+const QRect kMinimizeHot(267, 8, 16, 13);
+const QRect kCloseHot(335, 5, 17, 15);
+const QRect kWheel(0, 38, 360, 283);
+const QRect kSlider1(0, 331, 360, 49);  // brightness
+const QRect kSlider2(0, 383, 360, 49);  // Interval
+const QRect kLeftSwitch(112, 431, 55, 28);
+const QRect kRightSwitch(268, 431, 55, 28);
+const QRect kCaptureSwitch(21, 550, 49, 27);
+const int kModeX[5] = {22, 88, 154, 221, 287};
+constexpr int kModeY = 480;
+constexpr int kModeW = 49;
+constexpr int kModeH = 26;
+const QRect kPower(0, 660, 35, 35);
+const QRect kPreview(152, 574, 208, 121);
+
+// Centre of the wheel's rings in window pixels: the control draws its rings
+// around wheel (183, 143) and (180, 143), radii 100 to 130; picks use (181, 142).
+constexpr double kRingCx = 181.5;
+constexpr double kRingCy = 181.0;
+
+// Patches the wheel copies opaque over the gaps between its half rings:
+// wheel (161, 12) 43 x 36 and wheel (162, 241) 43 x 33.
+const QRect kPatch193(161, 38 + 12, 43, 36);
+const QRect kPatch192(162, 38 + 241, 43, 33);
+
+// Slider track (image 149) in slider pixels.
+const QRect kGroove(61, 19, 238, 13);  // x 61..298, y 19..31
+constexpr int kArrowX0 = 312;          // arrows span x 312..327
+constexpr int kArrowX1 = 328;
+
+// Palette.
+const QColor kBase(12, 12, 14);
+const QColor kPanel(19, 19, 22);
+const QColor kPanelEdge(36, 36, 41);
+const QColor kHairline(46, 46, 52);
+const QColor kText(222, 222, 226);
+const QColor kTextDim(138, 138, 146);
+const QColor kTextFaint(88, 88, 96);
+const QColor kRed(226, 28, 44);
+const QColor kRedDeep(140, 14, 26);
+
+QString g_family;  // "DejaVu Sans", loaded from its file
+
+// ------------------------------------------------------------------ helpers
+
+QFont Font(double pixelSize, bool bold, double letterSpacing = 0.0, int stretch = 100) {
+  QFont f(g_family);
+  f.setPixelSize(static_cast<int>(pixelSize));
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  if (letterSpacing != 0.0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  if (stretch != 100) f.setStretch(stretch);
+  return f;
+}
+
+QImage Layer(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+void Smooth(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+// Width in pixels of a text in a font.
+double TextWidth(const QFont& f, const QString& s) {
+  QImage scratch(4, 4, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&scratch);
+  p.setFont(f);
+  return p.boundingRect(QRectF(0, 0, 1000, 100), Qt::AlignLeft | Qt::AlignTop, s).width();
+}
+
+// Draws text with its left end at x and its vertical centre at cy.
+void TextAt(QPainter& p, const QFont& f, const QColor& c, double x, double cy, const QString& s,
+            Qt::Alignment h = Qt::AlignLeft) {
+  p.setFont(f);
+  p.setPen(c);
+  QRectF box;
+  if (h == Qt::AlignLeft) box = QRectF(x, cy - 20, 400, 40);
+  else if (h == Qt::AlignRight) box = QRectF(x - 400, cy - 20, 400, 40);
+  else box = QRectF(x - 200, cy - 20, 400, 40);
+  p.drawText(box, h | Qt::AlignVCenter, s);
+}
+
+// Removes accidental key colours from a picture that must have none there:
+// a pixel equal to a key becomes the nearest grey that is not a key.
+void AvoidKeys(QImage& img, const QImage* keyMask = nullptr) {
+  for (int y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      if (keyMask && qAlpha(keyMask->pixel(x, y)) == 0) continue;  // an intended key pixel
+      const QRgb v = row[x] | 0xFF000000u;
+      if (v == (kKeyGrey | 0xFF000000u)) row[x] = qRgb(55, 55, 55);
+      else if (v == (kKeyBlack | 0xFF000000u)) row[x] = qRgb(1, 1, 1);
+    }
+  }
+}
+
+// Composes a drawn layer over the background that lies under it. Pixels where
+// the layer covers less than half become the key colour; the rest are the
+// layer blended over the underlay. Returns an opaque RGB32 image.
+QImage ComposeKeyed(const QImage& underlay, const QImage& layer, QRgb key, int minAlpha = 128) {
+  QImage out = underlay.convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter p(&out);
+    p.drawImage(0, 0, layer);
+  }
+  QImage coverage = layer.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const auto* cov = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      if (qAlpha(cov[x]) < minAlpha) {
+        row[x] = key | 0xFF000000u;
+      } else {
+        const QRgb v = row[x] | 0xFF000000u;
+        if (v == (kKeyGrey | 0xFF000000u)) row[x] = qRgb(55, 55, 55);
+        else if (v == (kKeyBlack | 0xFF000000u)) row[x] = qRgb(1, 1, 1);
+      }
+    }
+  }
+  return out;
+}
+
+bool Save(const QImage& img, const QString& path, bool keepAlpha = false) {
+  QImage out = keepAlpha ? img.convertToFormat(QImage::Format_ARGB32)
+                         : img.convertToFormat(QImage::Format_RGB888);
+  if (!out.save(path, "PNG", 9)) {
+    std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+QPointF Polar(double cx, double cy, double r, double degClockwise) {
+  const double a = degClockwise * M_PI / 180.0;
+  return {cx + r * std::cos(a), cy + r * std::sin(a)};
+}
+
+// ------------------------------------------------------------ background 199
+
+void DrawTitleStrip(QPainter& p) {
+  // Title strip, y 0..32: a slightly raised band with a hairline below.
+  QLinearGradient g(0, 0, 0, 33);
+  g.setColorAt(0.0, QColor(30, 30, 35));
+  g.setColorAt(1.0, QColor(18, 18, 21));
+  p.fillRect(QRect(0, 0, kWinW, 33), g);
+  p.fillRect(QRect(0, 0, kWinW, 1), QColor(48, 48, 54));
+  p.fillRect(QRect(0, 33, kWinW, 1), QColor(6, 6, 7));
+  // Red accent under the title, fading to the right.
+  QLinearGradient acc(0, 0, kWinW, 0);
+  acc.setColorAt(0.0, QColor(226, 28, 44, 255));
+  acc.setColorAt(0.33, QColor(226, 28, 44, 200));
+  acc.setColorAt(0.75, QColor(226, 28, 44, 0));
+  p.fillRect(QRectF(0, 32, kWinW, 1), acc);
+
+  // Title "Lumora 2.0" between the menu button (x < 35) and the lamp (x >= 122).
+  // The title must stay within x 42..115; take the largest size that fits.
+  double size = 13;
+  QFont brand = Font(size, true, 0.4), ver = Font(size - 2, false, 0.2);
+  while (TextWidth(brand, "Lumora") + 4 + TextWidth(ver, "2.0") > 72 && size > 9) {
+    size -= 1;
+    brand = Font(size, true, 0.4);
+    ver = Font(size - 2, false, 0.2);
+  }
+  const double bw = TextWidth(brand, "Lumora");
+  const double x0 = 43;
+  TextAt(p, brand, kText, x0, 19.5, "Lumora");
+  TextAt(p, ver, kRed, x0 + bw + 4, 20, "2.0");
+
+  // Bezel around the connection lamp (the lamp draws a 15 x 15 disc).
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(8, 8, 9));
+  p.drawEllipse(QPointF(kLamp.x() + 7.5, kLamp.y() + 7.5), 10.0, 10.0);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(50, 50, 56), 1.0));
+  p.drawEllipse(QPointF(kLamp.x() + 7.5, kLamp.y() + 7.5), 10.0, 10.0);
+
+  // Separator between the lamp and the window marks.
+  p.fillRect(QRectF(252, 9, 1, 16), QColor(44, 44, 50));
+
+  // Minimise mark inside its hot area (267, 8)-(283, 21).
+  const QColor mark(196, 196, 202);
+  p.setPen(QPen(mark, 2.0, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(270, 15.0), QPointF(281, 15.0));
+  // Middle mark (no function): a small square outline.
+  p.setPen(QPen(QColor(120, 120, 128), 1.4));
+  p.drawRect(QRectF(302.5, 8.5, 10, 10));
+  // Close mark inside its hot area (335, 5)-(352, 20).
+  p.setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(338.5, 7.5), QPointF(348.5, 17.5));
+  p.drawLine(QPointF(348.5, 7.5), QPointF(338.5, 17.5));
+}
+
+void DrawWheelArea(QPainter& p) {
+  const QPointF c(kRingCx, kRingCy);
+  // A soft lighter pool behind the wheel.
+  QRadialGradient pool(c, 175);
+  pool.setColorAt(0.0, QColor(26, 26, 31));
+  pool.setColorAt(0.7, QColor(17, 17, 20));
+  pool.setColorAt(1.0, QColor(12, 12, 14, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(pool);
+  p.drawRect(QRectF(0, 34, kWinW, 292));
+
+  // Outer tick scale, radius 139..144, every 6 degrees; longer every 30.
+  for (int d = 0; d < 360; d += 6) {
+    const bool major = d % 30 == 0;
+    p.setPen(QPen(major ? QColor(74, 74, 82) : QColor(40, 40, 46), major ? 1.4 : 1.0));
+    p.drawLine(Polar(c.x(), c.y(), 139, d), Polar(c.x(), c.y(), major ? 146 : 143, d));
+  }
+  // Thin red accent arcs on the outer scale, lower left and upper right.
+  QPen accent(kRed, 1.6, Qt::SolidLine, Qt::FlatCap);
+  p.setPen(accent);
+  p.setBrush(Qt::NoBrush);
+  const QRectF r150(c.x() - 150, c.y() - 150, 300, 300);
+  p.drawArc(r150, -(120) * 16, -(40) * 16);  // clockwise from 120 to 160 degrees
+  p.drawArc(r150, -(300) * 16, -(40) * 16);  // clockwise from 300 to 340 degrees
+  p.setPen(QPen(QColor(226, 28, 44, 90), 1.0, Qt::SolidLine, Qt::FlatCap));
+  p.drawArc(r150, -(160) * 16, -(30) * 16);
+  p.drawArc(r150, -(340) * 16, -(30) * 16);
+
+  // Ring track under the control's rings (radii 100..130): a dark annulus
+  // with hairlines, visible in the two gaps at the top and the bottom.
+  QPainterPath ring;
+  ring.addEllipse(c, 134, 134);
+  ring.addEllipse(c, 96, 96);
+  ring.setFillRule(Qt::OddEvenFill);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(9, 9, 11));
+  p.drawPath(ring);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(44, 44, 50), 1.0));
+  p.drawEllipse(c, 134.5, 134.5);
+  p.drawEllipse(c, 95.5, 95.5);
+  // Gap markers: small red bars across the track in the top and bottom gaps.
+  p.setPen(QPen(kRed, 2.0, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(c.x(), c.y() - 126), QPointF(c.x(), c.y() - 104));
+  p.drawLine(QPointF(c.x(), c.y() + 104), QPointF(c.x(), c.y() + 126));
+  p.setPen(QPen(QColor(226, 28, 44, 60), 6.0, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(c.x(), c.y() - 124), QPointF(c.x(), c.y() - 106));
+  p.drawLine(QPointF(c.x(), c.y() + 106), QPointF(c.x(), c.y() + 124));
+
+  // Central hub, inside radius 92: a dished disc with the logo.
+  QRadialGradient hub(QPointF(c.x(), c.y() - 30), 120);
+  hub.setColorAt(0.0, QColor(36, 36, 42));
+  hub.setColorAt(0.6, QColor(20, 20, 24));
+  hub.setColorAt(1.0, QColor(13, 13, 15));
+  p.setPen(Qt::NoPen);
+  p.setBrush(hub);
+  p.drawEllipse(c, 90, 90);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(58, 58, 66), 1.0));
+  p.drawEllipse(c, 90.5, 90.5);
+  p.setPen(QPen(QColor(6, 6, 7), 1.0));
+  p.drawEllipse(c, 91.5, 91.5);
+  p.setPen(QPen(QColor(226, 28, 44, 70), 1.0));
+  p.drawEllipse(c, 82.5, 82.5);
+
+  // Logo: a lit chevron mark over the word mark.
+  {
+    const double mx = c.x(), my = c.y() - 22;
+    QPainterPath chevron;
+    chevron.moveTo(mx - 26, my - 14);
+    chevron.lineTo(mx, my + 8);
+    chevron.lineTo(mx + 26, my - 14);
+    chevron.lineTo(mx + 26, my - 4);
+    chevron.lineTo(mx, my + 18);
+    chevron.lineTo(mx - 26, my - 4);
+    chevron.closeSubpath();
+    // Glow under the mark.
+    for (int i = 6; i >= 1; --i) {
+      p.setPen(QPen(QColor(226, 28, 44, 10), i * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(chevron);
+    }
+    QLinearGradient fill(mx, my - 14, mx, my + 18);
+    fill.setColorAt(0.0, QColor(255, 70, 80));
+    fill.setColorAt(1.0, QColor(170, 12, 24));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(chevron);
+    // Second, smaller chevron above: the light rising from the pad.
+    QPainterPath upper;
+    upper.moveTo(mx - 15, my - 20);
+    upper.lineTo(mx, my - 8);
+    upper.lineTo(mx + 15, my - 20);
+    upper.lineTo(mx + 15, my - 15);
+    upper.lineTo(mx, my - 3);
+    upper.lineTo(mx - 15, my - 15);
+    upper.closeSubpath();
+    p.setBrush(QColor(220, 220, 226, 200));
+    p.drawPath(upper);
+  }
+  TextAt(p, Font(16, true, 3.2), kText, c.x() + 1.5, c.y() + 17, "LUMORA", Qt::AlignHCenter);
+  TextAt(p, Font(7, false, 2.2), kTextDim, c.x() + 1, c.y() + 34, "RGB CONTROL", Qt::AlignHCenter);
+  p.setPen(QPen(QColor(226, 28, 44, 160), 1.0));
+  p.drawLine(QPointF(c.x() - 14, c.y() + 44.5), QPointF(c.x() + 16, c.y() + 44.5));
+
+  // Corner captions of the two half rings.
+  TextAt(p, Font(8, true, 1.5), kTextFaint, 10, 50, "SAT", Qt::AlignLeft);
+  TextAt(p, Font(8, true, 1.5), kTextFaint, 350, 50, "HUE", Qt::AlignRight);
+}
+
+void DrawPanel(QPainter& p, const QRectF& r) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(kPanel);
+  p.drawRoundedRect(r, 6, 6);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kPanelEdge, 1.0));
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+void DrawStripes(QPainter& p, const QRectF& area, double spacing, const QColor& c) {
+  p.save();
+  p.setClipRect(area);
+  p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::FlatCap));
+  for (double x = area.left() - area.height(); x < area.right(); x += spacing)
+    p.drawLine(QPointF(x, area.bottom()), QPointF(x + area.height(), area.top()));
+  p.restore();
+}
+
+void DrawControlsArea(QPainter& p) {
+  // Panel of the sliders and the zone switches, y 326..465 (flat: the slider
+  // track and switch images blend against this one colour).
+  DrawPanel(p, QRectF(4, 326, 352, 139));
+
+  const QFont label = Font(10, false, 0.0, 88);
+  // Slider labels left of the grooves (groove y 19..31 of each slider).
+  TextAt(p, label, kTextDim, 9, kSlider1.y() + 25, "brightness");
+  TextAt(p, label, kTextDim, 9, kSlider2.y() + 25, "Interval");
+  // Small red ticks marking each label.
+  p.fillRect(QRectF(4, kSlider1.y() + 19, 2, 13), kRed);
+  p.fillRect(QRectF(4, kSlider2.y() + 19, 2, 13), kRed);
+
+  // Zone switch labels left of their switches (switches y 431..459).
+  const QFont zl = Font(11, false, 0.2);
+  TextAt(p, zl, kText, kLeftSwitch.x() - 9, kLeftSwitch.y() + 14.5, "Left LED", Qt::AlignRight);
+  TextAt(p, zl, kText, kRightSwitch.x() - 9, kRightSwitch.y() + 14.5, "Right LED", Qt::AlignRight);
+
+  // Mode row: a panel with the five pills (y 480..506) and labels below them.
+  DrawPanel(p, QRectF(4, 470, 352, 60));
+  TextAt(p, Font(7, true, 1.6), kTextFaint, 12, 476, "MODE");
+  p.fillRect(QRectF(46, 476, 300, 1), QColor(30, 30, 35));
+  const char* names[5] = {"Bright", "Flash", "Breathe", "Auto 1", "Auto 2"};
+  const QFont ml = Font(10, false, 0.3);
+  for (int i = 0; i < 5; ++i)
+    TextAt(p, ml, kTextDim, kModeX[i] + kModeW / 2.0 + 0.5, kModeY + kModeH + 11, names[i],
+           Qt::AlignHCenter);
+
+  // Capture sound: its switch at (21, 550), the label to the right.
+  TextAt(p, Font(11, false, 0.2), kText, kCaptureSwitch.right() + 10, kCaptureSwitch.y() + 13.5,
+         "Capture sound");
+  TextAt(p, Font(7, true, 1.4), kTextFaint, 22, 542, "MUSIC RHYTHM");
+}
+
+void DrawBottomArea(QPainter& p) {
+  // Decorative diagonal stripes in the lower left, between the capture switch
+  // and the lights button.
+  DrawStripes(p, QRectF(0, 590, 146, 58), 9.0, QColor(22, 22, 26));
+  p.fillRect(QRectF(0, 588, 146, 1), QColor(40, 40, 46));
+  p.fillRect(QRectF(0, 649, 146, 1), QColor(40, 40, 46));
+  QLinearGradient red(0, 0, 146, 0);
+  red.setColorAt(0.0, QColor(226, 28, 44, 230));
+  red.setColorAt(1.0, QColor(226, 28, 44, 0));
+  p.fillRect(QRectF(0, 588, 146, 1), red);
+
+  // Tagline beside the lights button.
+  TextAt(p, Font(8, true, 1.4), kTextDim, 42, 672, "LIGHTS", Qt::AlignLeft);
+  TextAt(p, Font(7, false, 1.0), kTextFaint, 42, 684, "on / off", Qt::AlignLeft);
+
+  // Stage for the pad preview: a darker bay with a hairline frame.
+  QLinearGradient bay(0, kPreview.top(), 0, kPreview.bottom());
+  bay.setColorAt(0.0, QColor(17, 17, 20));
+  bay.setColorAt(1.0, QColor(10, 10, 12));
+  p.fillRect(kPreview, bay);
+  p.fillRect(QRectF(kPreview.left(), kPreview.top(), kPreview.width(), 1), QColor(40, 40, 46));
+  p.fillRect(QRectF(kPreview.left(), kPreview.top(), 1, kPreview.height()), QColor(40, 40, 46));
+  // Stripes at the bottom right corner, red.
+  p.fillRect(QRectF(0, kWinH - 1, kWinW, 1), QColor(34, 34, 38));
+}
+
+QImage DrawBackground() {
+  QImage bg(kWinW, kWinH, QImage::Format_RGB32);
+  QPainter p(&bg);
+  Smooth(p);
+  QLinearGradient base(0, 0, 0, kWinH);
+  base.setColorAt(0.0, QColor(16, 16, 19));
+  base.setColorAt(1.0, kBase);
+  p.fillRect(bg.rect(), base);
+  DrawWheelArea(p);
+  DrawTitleStrip(p);
+  DrawControlsArea(p);
+  DrawBottomArea(p);
+  // Thin frame round the whole window.
+  p.setPen(QPen(QColor(44, 44, 50), 1.0));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(0.5, 0.5, kWinW - 1, kWinH - 1));
+  p.end();
+  AvoidKeys(bg);
+  return bg;
+}
+
+// ---------------------------------------------------------- control images
+
+QImage Crop(const QImage& bg, const QRect& r) { return bg.copy(r); }
+
+// Slider track 149 (360 x 49): groove x 61..298, y 19..31 and two arrows at
+// x 312..327 (up: y 3..10, down: y 37..44). Everything else is key.
+QImage SliderTrack(const QImage& bg) {
+  QImage layer = Layer(360, 49);
+  QPainter p(&layer);
+  Smooth(p);
+  const QRectF g(kGroove);
+  QLinearGradient gg(0, g.top(), 0, g.bottom());
+  gg.setColorAt(0.0, QColor(4, 4, 5));
+  gg.setColorAt(1.0, QColor(24, 24, 28));
+  p.setPen(Qt::NoPen);
+  p.setBrush(gg);
+  p.drawRoundedRect(g, 6.5, 6.5);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(52, 52, 58), 1.0));
+  p.drawRoundedRect(g.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  // Scale dots inside the groove.
+  for (int i = 1; i < 10; ++i) {
+    const double x = 66 + 230.0 * i / 10.0;
+    p.fillRect(QRectF(x, 24.5, 1, 1), QColor(60, 60, 66));
+  }
+  // Arrows: up triangle y 3..10, down triangle y 37..44.
+  QPolygonF up, down;
+  up << QPointF(kArrowX0, 11) << QPointF((kArrowX0 + kArrowX1) / 2.0, 3) << QPointF(kArrowX1, 11);
+  down << QPointF(kArrowX0, 37) << QPointF((kArrowX0 + kArrowX1) / 2.0, 45) << QPointF(kArrowX1, 37);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(150, 150, 158));
+  p.drawPolygon(up);
+  p.drawPolygon(down);
+  p.end();
+  return ComposeKeyed(Crop(bg, kSlider1), layer, kKeyGrey);
+}
+
+// Knob 150 (enabled, red) or 174 (disabled, grey RGB(64, 56, 56)): a disc
+// spanning x and y 4..26 with a dark rim; key outside the disc.
+QImage Knob(const QImage& bg, bool enabled) {
+  QImage layer = Layer(32, 32);
+  QPainter p(&layer);
+  Smooth(p);
+  const QPointF c(15.5, 15.5);  // pixels 4..26 are covered (radius 11.5)
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(10, 10, 12));  // dark rim
+  p.drawEllipse(c, 11.5, 11.5);
+  if (enabled) {
+    // Soft glow inside the rim, then the red dot with a highlight.
+    QRadialGradient glow(c, 10.5);
+    glow.setColorAt(0.0, QColor(255, 90, 96));
+    glow.setColorAt(0.55, QColor(232, 30, 44));
+    glow.setColorAt(0.8, QColor(150, 14, 26));
+    glow.setColorAt(1.0, QColor(60, 8, 12));
+    p.setBrush(glow);
+    p.drawEllipse(c, 10.0, 10.0);
+    QRadialGradient hi(QPointF(13.5, 12), 5);
+    hi.setColorAt(0.0, QColor(255, 220, 220, 170));
+    hi.setColorAt(1.0, QColor(255, 220, 220, 0));
+    p.setBrush(hi);
+    p.drawEllipse(QPointF(13.5, 12), 5, 5);
+  } else {
+    p.setBrush(QColor(64, 56, 56));
+    p.drawEllipse(c, 10.0, 10.0);
+    p.setBrush(QColor(74, 66, 66));
+    p.drawEllipse(c, 4.0, 4.0);
+  }
+  p.end();
+  // Under the knob lies mostly the groove; blend its edge against the groove.
+  QImage under(32, 32, QImage::Format_RGB32);
+  under.fill(QColor(16, 16, 19));
+  (void)bg;
+  return ComposeKeyed(under, layer, kKeyGrey);
+}
+
+// Rounded track of a switch (152: 55 x 28, 156: 49 x 27); key at the corners.
+QImage SwitchBody(const QImage& under, int w, int h) {
+  QImage layer = Layer(w, h);
+  QPainter p(&layer);
+  Smooth(p);
+  const QRectF r(0, 0, w, h);
+  const double rad = h / 2.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 40, 46));
+  p.drawRoundedRect(r, rad, rad);
+  QLinearGradient g(0, 1, 0, h - 1);
+  g.setColorAt(0.0, QColor(5, 5, 6));
+  g.setColorAt(1.0, QColor(22, 22, 26));
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), rad - 1, rad - 1);
+  p.end();
+  return ComposeKeyed(under, layer, kKeyGrey);
+}
+
+// Round knob of a switch; red when on, grey when off; key at the corners.
+QImage SwitchKnob(const QImage& under, int size, bool on, QColor offColor) {
+  QImage layer = Layer(size, size);
+  QPainter p(&layer);
+  Smooth(p);
+  const double c = size / 2.0;
+  p.setPen(Qt::NoPen);
+  if (on) {
+    QRadialGradient g(QPointF(c - size * 0.15, c - size * 0.2), size * 0.75);
+    g.setColorAt(0.0, QColor(255, 96, 104));
+    g.setColorAt(0.5, QColor(228, 28, 42));
+    g.setColorAt(1.0, QColor(130, 10, 20));
+    p.setBrush(g);
+  } else {
+    QRadialGradient g(QPointF(c - size * 0.15, c - size * 0.2), size * 0.75);
+    g.setColorAt(0.0, offColor.lighter(125));
+    g.setColorAt(0.55, offColor);
+    g.setColorAt(1.0, offColor.darker(150));
+    p.setBrush(g);
+  }
+  p.drawEllipse(QPointF(c, c), c, c);
+  p.end();
+  return ComposeKeyed(under, layer, kKeyGrey);
+}
+
+// Mode pill 162 (pressed: dark, RGB(35, 35, 35), lit red bar) or 163 (not
+// pressed: light, RGB(81, 81, 81)). Both have the same key corners.
+QImage ModePill(const QImage& under, bool pressed) {
+  QImage layer = Layer(kModeW, kModeH);
+  QPainter p(&layer);
+  Smooth(p);
+  const QRectF r(0, 0, kModeW, kModeH);
+  const double rad = kModeH / 2.0;
+  p.setPen(Qt::NoPen);
+  if (pressed) {
+    p.setBrush(QColor(120, 16, 26));  // red outline of the chosen mode
+    p.drawRoundedRect(r, rad, rad);
+    p.setBrush(QColor(35, 35, 35));
+    p.drawRoundedRect(r.adjusted(1.2, 1.2, -1.2, -1.2), rad - 1.2, rad - 1.2);
+    // Lit bar in the middle with a glow.
+    for (int i = 4; i >= 1; --i) {
+      p.setPen(QPen(QColor(226, 28, 44, 28), 2.0 + i * 2.0, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(17, 13), QPointF(32, 13));
+    }
+    p.setPen(QPen(QColor(255, 60, 70), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(17, 13), QPointF(32, 13));
+  } else {
+    p.setBrush(QColor(104, 104, 104));  // lighter top edge
+    p.drawRoundedRect(r, rad, rad);
+    p.setBrush(QColor(81, 81, 81));
+    p.drawRoundedRect(r.adjusted(0.8, 1.2, -0.8, -0.6), rad - 1, rad - 1);
+    p.setPen(QPen(QColor(40, 40, 42), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(17, 13), QPointF(32, 13));
+  }
+  p.end();
+  return ComposeKeyed(under, layer, kKeyGrey);
+}
+
+// Lights toggle 186 (on, red power symbol) or 187 (off, grey) at (0, 660),
+// 35 x 35: opaque but for three key pixels in each corner.
+QImage PowerButton(const QImage& bg, bool on) {
+  QImage layer = Layer(35, 35);
+  QPainter p(&layer);
+  Smooth(p);
+  const QPointF c(17.5, 17.5);
+  p.setPen(Qt::NoPen);
+  QRadialGradient face(QPointF(15, 12), 20);
+  face.setColorAt(0.0, QColor(40, 40, 46));
+  face.setColorAt(1.0, QColor(16, 16, 19));
+  p.setBrush(QColor(50, 50, 56));
+  p.drawEllipse(c, 13.5, 13.5);
+  p.setBrush(face);
+  p.drawEllipse(c, 12.5, 12.5);
+  const QColor sym = on ? QColor(236, 34, 48) : QColor(112, 112, 118);
+  if (on) {
+    for (int i = 3; i >= 1; --i) {
+      p.setPen(QPen(QColor(226, 28, 44, 40), 2.2 + i * 2.0, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(c.x() - 7, c.y() - 7, 14, 14), (90 + 35) * 16, (360 - 70) * 16);
+      p.drawLine(QPointF(c.x(), c.y() - 9), QPointF(c.x(), c.y() - 1));
+    }
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(sym, 2.2, Qt::SolidLine, Qt::RoundCap));
+  p.drawArc(QRectF(c.x() - 7, c.y() - 7, 14, 14), (90 + 35) * 16, (360 - 70) * 16);
+  p.drawLine(QPointF(c.x(), c.y() - 9), QPointF(c.x(), c.y() - 1));
+  p.end();
+  // Opaque over the background, then three key pixels per corner.
+  QImage out = Crop(bg, kPower);
+  {
+    QPainter q(&out);
+    q.drawImage(0, 0, layer);
+  }
+  AvoidKeys(out);
+  for (int cx : {0, 34})
+    for (int cy : {0, 34}) {
+      const int dx = cx == 0 ? 1 : -1, dy = cy == 0 ? 1 : -1;
+      out.setPixel(cx, cy, kKeyGrey);
+      out.setPixel(cx + dx, cy, kKeyGrey);
+      out.setPixel(cx, cy + dy, kKeyGrey);
+    }
+  return out;
+}
+
+// Menu button 170 (white bars) or 171 (red bars), 23 x 23, fully opaque:
+// three bars inside an open ring of hue colours.
+QImage MenuButton(const QImage& bg, bool pressed) {
+  QImage out = Crop(bg, kMenuButton);
+  QPainter p(&out);
+  Smooth(p);
+  const QPointF c(11.5, 11.5);
+  // Open ring: a conical hue sweep, with a gap at the upper right.
+  for (int d = 0; d < 300; d += 3) {
+    QColor col = QColor::fromHsv((d * 360 / 300) % 360, 220, 240);
+    p.setPen(QPen(col, 2.0, Qt::SolidLine, Qt::FlatCap));
+    // Qt angles run counter-clockwise; start at 30 degrees above the x axis.
+    p.drawArc(QRectF(c.x() - 9.5, c.y() - 9.5, 19, 19), (20 - d) * 16, -4 * 16);
+  }
+  const QColor bar = pressed ? QColor(236, 30, 44) : QColor(236, 236, 240);
+  p.setPen(Qt::NoPen);
+  p.setBrush(bar);
+  for (int i = 0; i < 3; ++i) p.drawRoundedRect(QRectF(7, 7.5 + i * 3.5, 9, 1.8), 0.9, 0.9);
+  p.end();
+  AvoidKeys(out);
+  return out;
+}
+
+// LED frame 200 (208 x 121): the pad seen from above over the background of
+// the preview's place. Exact black only on the pad's rim strip, where the
+// ring of zone colours shows; every other pixel is at least (1, 1, 1).
+//
+// The ring the preview draws is a circle round the control's centre
+// (104, 60.5) with radius 120 and pen width 150, so it covers the radii 45 to
+// 195: the rim must stay outside radius 45 from that centre.
+QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
+  QImage out = Crop(bg, kPreview);
+  const QRectF outer(12.5, 9.5, 183, 102);  // pad outline incl. rim
+  const double rimW = 4.0;
+  const QRectF inner = outer.adjusted(rimW, rimW, -rimW, -rimW);
+  const double rOuter = 16, rInner = rOuter - rimW;
+
+  // Soft drop shadow of the pad on the stage.
+  {
+    QPainter p(&out);
+    Smooth(p);
+    for (int i = 6; i >= 1; --i) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0, 0, 0, 14));
+      p.drawRoundedRect(outer.adjusted(-i, -i + 2, i, i + 2), rOuter + i, rOuter + i);
+    }
+  }
+  // Pad surface inside the rim: dark cloth with a fine weave and a logo.
+  QImage surface = Layer(208, 121);
+  {
+    QPainter p(&surface);
+    Smooth(p);
+    QLinearGradient g(0, inner.top(), 0, inner.bottom());
+    g.setColorAt(0.0, QColor(26, 26, 30));
+    g.setColorAt(1.0, QColor(14, 14, 17));
+    QPainterPath path;
+    path.addRoundedRect(inner, rInner, rInner);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPath(path);
+    p.setClipPath(path);
+    p.setPen(QPen(QColor(255, 255, 255, 6), 1.0));
+    for (double x = inner.left() - inner.height(); x < inner.right(); x += 3.0)
+      p.drawLine(QPointF(x, inner.bottom()), QPointF(x + inner.height(), inner.top()));
+    // Inner bevel.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(60, 60, 68), 1.0));
+    p.drawRoundedRect(inner.adjusted(0.5, 0.5, -0.5, -0.5), rInner - 0.5, rInner - 0.5);
+    // Word mark on the mat, bottom right; a small chevron beside it.
+    TextAt(p, Font(8, true, 1.8), QColor(70, 70, 78), inner.right() - 10, inner.bottom() - 11,
+           "LUMORA", Qt::AlignRight);
+    p.setPen(QPen(QColor(150, 24, 34), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPolygonF chev;
+    chev << QPointF(inner.left() + 12, inner.bottom() - 14) << QPointF(inner.left() + 17, inner.bottom() - 10)
+         << QPointF(inner.left() + 22, inner.bottom() - 14);
+    p.drawPolyline(chev);
+  }
+  {
+    QPainter p(&out);
+    p.drawImage(0, 0, surface);
+  }
+  AvoidKeys(out);
+
+  // Rim strip: pixel centres inside the outer rounded rectangle and outside
+  // the inner one become exact black.
+  QPainterPath outerPath, innerPath;
+  outerPath.addRoundedRect(outer, rOuter, rOuter);
+  innerPath.addRoundedRect(inner, rInner, rInner);
+  QImage rim(208, 121, QImage::Format_ARGB32);
+  rim.fill(0xFFFFFFFFu);
+  for (int y = 0; y < 121; ++y)
+    for (int x = 0; x < 208; ++x) {
+      const QPointF pc(x + 0.5, y + 0.5);
+      if (outerPath.contains(pc) && !innerPath.contains(pc)) {
+        out.setPixel(x, y, kKeyBlack);
+        rim.setPixel(x, y, 0x00000000u);
+      }
+    }
+  if (rimMaskOut) *rimMaskOut = rim;
+  return out;
+}
+
+// Application icon 128 (64 x 64 with alpha): a rounded dark tile with the red
+// chevron mark and a glowing rim.
+QImage Icon() {
+  QImage img = Layer(64, 64);
+  QPainter p(&img);
+  Smooth(p);
+  const QRectF r(2, 2, 60, 60);
+  QLinearGradient g(0, 2, 0, 62);
+  g.setColorAt(0.0, QColor(40, 40, 46));
+  g.setColorAt(1.0, QColor(12, 12, 14));
+  p.setPen(QPen(kRed, 2.5));
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(1.25, 1.25, -1.25, -1.25), 13, 13);
+  const double mx = 32, my = 34;
+  QPainterPath chevron;
+  chevron.moveTo(mx - 20, my - 8);
+  chevron.lineTo(mx, my + 9);
+  chevron.lineTo(mx + 20, my - 8);
+  chevron.lineTo(mx + 20, my + 1);
+  chevron.lineTo(mx, my + 18);
+  chevron.lineTo(mx - 20, my + 1);
+  chevron.closeSubpath();
+  QLinearGradient fill(mx, my - 8, mx, my + 18);
+  fill.setColorAt(0.0, QColor(255, 80, 90));
+  fill.setColorAt(1.0, QColor(176, 12, 24));
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawPath(chevron);
+  QPainterPath upper;
+  upper.moveTo(mx - 12, my - 14);
+  upper.lineTo(mx, my - 4);
+  upper.lineTo(mx + 12, my - 14);
+  upper.lineTo(mx + 12, my - 8);
+  upper.lineTo(mx, my + 2);
+  upper.lineTo(mx - 12, my - 8);
+  upper.closeSubpath();
+  p.setBrush(QColor(230, 230, 236));
+  p.drawPath(upper);
+  p.end();
+  return img;
+}
+
+// ------------------------------------------------------------------ preview
+
+// Draws an image at (x, y) leaving out the pixels equal to key.
+void DrawKeyed(QPainter& p, int x, int y, const QImage& img, QRgb key) {
+  QImage a = img.convertToFormat(QImage::Format_ARGB32);
+  for (int yy = 0; yy < a.height(); ++yy) {
+    auto* row = reinterpret_cast<QRgb*>(a.scanLine(yy));
+    for (int xx = 0; xx < a.width(); ++xx)
+      if ((row[xx] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) row[xx] = 0;
+  }
+  p.drawImage(x, y, a);
+}
+
+void ArcCw(QPainter& p, const QRectF& box, double startCw, double sweepCw, const QColor& c, double w) {
+  p.setPen(QPen(c, w, Qt::SolidLine, Qt::FlatCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(box, static_cast<int>(-startCw * 16), static_cast<int>(-sweepCw * 16));
+}
+
+// The whole window as the program shows it: background, the wheel with a
+// plausible colour, both sliders, switches, a chosen mode, the lamp lit and
+// the preview glowing from red to blue.
+QImage Preview(const QImage& bg, std::map<int, QImage>& img) {
+  QImage win = bg.copy();
+  QPainter p(&win);
+  Smooth(p);
+  // Colour wheel, drawn like the control in wheel coordinates.
+  {
+    p.save();
+    p.translate(kWheel.topLeft());
+    const QRectF hueBox(68, 28, 230, 230), satBox(65, 28, 230, 230);
+    for (int i = 0; i < 165; ++i) {
+      float h = static_cast<float>(i * 2.181818);
+      h = h - std::trunc(h / 360.0f) * 360.0f;
+      const float s = h / 60.0f;
+      const int n = static_cast<int>(s);
+      const float f = s - n;
+      float pp, q;
+      if (n % 2 == 0) { pp = 255; q = f * 255; } else { pp = (1 - f) * 255; q = 255; }
+      QColor col;
+      if (n <= 1) col = QColor(int(pp), int(q), 0);
+      else if (n <= 3) col = QColor(0, int(pp), int(q));
+      else col = QColor(int(q), 0, int(pp));
+      ArcCw(p, hueBox, ((81 - i) % 360 + 360) % 360, 2, col, 30);
+    }
+    // Hue about 200 degrees (a blue-cyan): saturation ring lightening from it.
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(QPointF(281, 125), QPointF(313, 119));
+    float r = 0, g = 170, b = 255;
+    for (int i = 0; i < 165; ++i) {
+      r = std::min(255.0f, static_cast<float>(r + 1.545454));
+      g = std::min(255.0f, static_cast<float>(g + 1.545454));
+      b = std::min(255.0f, static_cast<float>(b + 1.545454));
+      ArcCw(p, satBox, 261 - i, 2, QColor(int(r), int(g), int(b)), 30);
+    }
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(QPointF(56, 99), QPointF(87, 111));
+    p.restore();
+    p.drawImage(kPatch193.topLeft(), img[193]);
+    p.drawImage(kPatch192.topLeft(), img[192]);
+  }
+  // Sliders: brightness at 80 of 100, Interval at 50 of 255.
+  auto slider = [&](const QRect& at, int value, int max) {
+    p.save();
+    p.translate(at.topLeft());
+    DrawKeyed(p, 0, 0, img[149], kKeyGrey);
+    const int knobX = 66 + 230 * value / max;
+    p.setPen(QPen(QColor(255, 0, 0), 4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(66, 25), QPointF(knobX, 25));
+    DrawKeyed(p, knobX - 16, 25 - 16, img[150], kKeyGrey);
+    QFont f(g_family);
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 0, 0));
+    p.drawText(QRect(298, 16, 43, 15), Qt::AlignCenter, QString::number(value));
+    p.restore();
+  };
+  slider(kSlider1, 80, 100);
+  slider(kSlider2, 50, 255);
+  // Switches: left on, right off, capture on.
+  DrawKeyed(p, kLeftSwitch.x(), kLeftSwitch.y(), img[152], kKeyGrey);
+  DrawKeyed(p, kLeftSwitch.x() + 30, kLeftSwitch.y() + 4, img[154], kKeyGrey);
+  DrawKeyed(p, kRightSwitch.x(), kRightSwitch.y(), img[152], kKeyGrey);
+  DrawKeyed(p, kRightSwitch.x() + 5, kRightSwitch.y() + 4, img[155], kKeyGrey);
+  DrawKeyed(p, kCaptureSwitch.x(), kCaptureSwitch.y(), img[156], kKeyGrey);
+  DrawKeyed(p, kCaptureSwitch.x() + 28, kCaptureSwitch.y() + 6, img[157], kKeyGrey);
+  // Mode buttons: Flash chosen.
+  for (int i = 0; i < 5; ++i) DrawKeyed(p, kModeX[i], kModeY, img[i == 1 ? 162 : 163], kKeyGrey);
+  DrawKeyed(p, kPower.x(), kPower.y(), img[186], kKeyGrey);
+  DrawKeyed(p, kMenuButton.x(), kMenuButton.y(), img[170], kKeyGrey);
+  // Lamp on: red disc with a dark outline.
+  p.setPen(QPen(QColor(20, 20, 20), 1));
+  p.setBrush(QColor(200, 0, 0));
+  p.drawEllipse(QRectF(kLamp).adjusted(0.5, 0.5, -0.5, -0.5));
+  // Preview: the ring from red (left zone) to blue (right zone), then the frame.
+  {
+    QImage led(208, 121, QImage::Format_RGB32);
+    led.fill(Qt::black);
+    QPainter q(&led);
+    Smooth(q);
+    const int W = 208, H = 121;
+    const int D = static_cast<int>(std::sqrt(double(W * W + H * H)));
+    const int bx = static_cast<int>(W * 0.5 - D * 0.5), by = static_cast<int>(H * 0.5 - D * 0.5);
+    int a = 255, b = 0, c = 0;
+    const int d = 0, e = 0, f = 255;
+    for (int n = 360; n >= 1; --n) {
+      ArcCw(q, QRectF(bx, by, D, D), n - 160, 2, QColor(a & 255, b & 255, c & 255), 150);
+      a = static_cast<int>(a + ((d - a) + n / 1.2) / n);
+      b = static_cast<int>(b + ((e - b) + n / 1.2) / n);
+      c = static_cast<int>(c + ((f - c) + n / 1.2) / n);
+    }
+    q.end();
+    QPainter r(&led);
+    DrawKeyed(r, 0, 0, img[200], kKeyBlack);
+    r.end();
+    p.drawImage(kPreview.topLeft(), led);
+  }
+  p.end();
+  return win;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lumora_artgen <skin dir> [<preview png>]\n");
+    return 2;
+  }
+  // Fonts from fixed files of Debian's fonts-dejavu-core, so the text looks
+  // the same wherever the art is regenerated.
+  const char* fontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+  for (const char* file : fontFiles) {
+    const int id = QFontDatabase::addApplicationFont(file);
+    if (id < 0) {
+      std::fprintf(stderr, "artgen: cannot load %s (install fonts-dejavu-core)\n", file);
+      return 1;
+    }
+    g_family = QFontDatabase::applicationFontFamilies(id).value(0);
+  }
+
+  const QString dir = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(dir);
+
+  const QImage bg = DrawBackground();
+  std::map<int, QImage> img;
+  img[199] = bg;
+  img[149] = SliderTrack(bg);
+  img[150] = Knob(bg, true);
+  img[174] = Knob(bg, false);
+  img[152] = SwitchBody(Crop(bg, kLeftSwitch), 55, 28);
+  img[156] = SwitchBody(Crop(bg, kCaptureSwitch), 49, 27);
+  // Knobs blend against the switch body they sit on.
+  img[154] = SwitchKnob(img[152].copy(30, 4, 20, 20), 20, true, QColor(80, 72, 71));
+  img[155] = SwitchKnob(img[152].copy(5, 4, 20, 20), 20, false, QColor(80, 72, 71));
+  img[157] = SwitchKnob(img[156].copy(28, 6, 16, 16), 16, true, QColor(95, 78, 78));
+  img[159] = SwitchKnob(img[156].copy(7, 6, 16, 16), 16, false, QColor(95, 78, 78));
+  const QImage pillUnder = Crop(bg, QRect(kModeX[0], kModeY, kModeW, kModeH));
+  img[162] = ModePill(pillUnder, true);
+  img[163] = ModePill(pillUnder, false);
+  img[170] = MenuButton(bg, false);
+  img[171] = MenuButton(bg, true);
+  img[186] = PowerButton(bg, true);
+  img[187] = PowerButton(bg, false);
+  img[192] = Crop(bg, kPatch192);
+  img[193] = Crop(bg, kPatch193);
+  img[200] = LedFrame(bg, nullptr);
+
+  bool ok = true;
+  for (const auto& [id, image] : img) ok = Save(image, QDir(dir).filePath(QString::number(id) + ".png")) && ok;
+  ok = Save(Icon(), QDir(dir).filePath("128.png"), true) && ok;
+  if (argc >= 3) ok = Save(Preview(bg, img), QString::fromLocal8Bit(argv[2])) && ok;
+  return ok ? 0 : 1;
+}
