@@ -1,0 +1,166 @@
+#include "controls/LED.h"
+
+#include <QPainter>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;  // the surface's starting content
+
+std::array<uint32_t, LED_ARC_COUNT> ArcColors(LedRgb first, LedRgb second) {
+  const auto walk = LedRingColors(first, second);
+  std::array<uint32_t, LED_ARC_COUNT> argb{};
+  for (int k = 0; k < LED_ARC_COUNT; ++k) {
+    // Pen colour ARGB(255, a, b, c), each channel's low eight bits.
+    argb[k] = OPAQUE_BLACK | ((static_cast<uint32_t>(walk[k].r) & 0xFFu) << 16) |
+              ((static_cast<uint32_t>(walk[k].g) & 0xFFu) << 8) |
+              (static_cast<uint32_t>(walk[k].b) & 0xFFu);
+  }
+  return argb;
+}
+
+// x * a / 255 per 8-bit channel of a 32-bit pixel, rounded the way the
+// raster painter rounds its coverage blends: t = x * a, (t + (t >> 8) + 128) >> 8.
+inline uint32_t ByteMul(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0x00FF00FFu) * a;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+  return ag | rb;
+}
+
+void DrawArcs(QImage& target, const QSize& size, const std::array<uint32_t, LED_ARC_COUNT>& argb,
+              int onlyArc) {
+  const LedRingBox box = ComputeLedRingBox(size.width(), size.height());
+  StrokePainter strokes(target);
+  for (int k = 0; k < LED_ARC_COUNT; ++k) {
+    if (onlyArc >= 0 && k != onlyArc) continue;
+    strokes.DrawArc(argb[k], LED_PEN_WIDTH, box.left, box.top, box.side, box.side,
+                    static_cast<float>(LedArcStartAngle(k)), LED_ARC_SWEEP);
+  }
+}
+
+LedRgb Rgb(const int c[3]) { return LedRgb{c[0], c[1], c[2]}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// LedRingTable
+// ---------------------------------------------------------------------------
+LedRingTable::LedRingTable(int w, int h) : m_w(w), m_h(h) {
+  const int pixels = w * h;
+  // Per pixel, every arc that touches it, in drawing order.
+  std::vector<std::vector<std::pair<uint16_t, uint8_t>>> touching(static_cast<size_t>(pixels));
+  std::array<uint32_t, LED_ARC_COUNT> white{};
+  white.fill(0xFFFFFFFFu);
+  QImage alpha(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int k = 0; k < LED_ARC_COUNT; ++k) {
+    // Opaque white over transparent: the result's alpha is the arc's coverage.
+    alpha.fill(Qt::transparent);
+    DrawArcs(alpha, QSize(w, h), white, k);
+    for (int y = 0; y < h; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const int coverage = qAlpha(line[x]);
+        if (coverage > 0) {
+          touching[static_cast<size_t>(y * w + x)].emplace_back(static_cast<uint16_t>(k),
+                                                                static_cast<uint8_t>(coverage));
+        }
+      }
+    }
+  }
+  // An arc of full coverage replaces the pixel: everything drawn before the
+  // last such arc no longer shows, so only it and the arcs after it are kept.
+  m_first.reserve(static_cast<size_t>(pixels) + 1);
+  for (const auto& list : touching) {
+    m_first.push_back(static_cast<uint32_t>(m_arc.size()));
+    size_t from = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].second == 255) from = i;
+    }
+    for (size_t i = from; i < list.size(); ++i) {
+      m_arc.push_back(list[i].first);
+      m_coverage.push_back(list[i].second);
+    }
+  }
+  m_first.push_back(static_cast<uint32_t>(m_arc.size()));
+}
+
+const LedRingTable& LedRingTable::For(int w, int h) {
+  static std::map<std::pair<int, int>, std::unique_ptr<LedRingTable>> tables;
+  auto& slot = tables[{w, h}];
+  if (!slot) slot.reset(new LedRingTable(w, h));
+  return *slot;
+}
+
+void LedRingTable::Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const {
+  if (target.width() < m_w || target.height() < m_h) return;
+  const uint16_t* arcs = m_arc.data();
+  const uint8_t* coverage = m_coverage.data();
+  for (int y = 0; y < m_h; ++y) {
+    auto* line = reinterpret_cast<uint32_t*>(target.scanLine(y));
+    const uint32_t* first = m_first.data() + static_cast<size_t>(y) * m_w;
+    for (int x = 0; x < m_w; ++x) {
+      uint32_t pixel = line[x];
+      for (uint32_t e = first[x], end = first[x + 1]; e < end; ++e) {
+        const uint32_t c = coverage[e];
+        const uint32_t colour = argb[arcs[e]];
+        // The painter's blend of an opaque colour at partial coverage.
+        pixel = (c == 255) ? colour : ByteMul(colour, c) + ByteMul(pixel, 255 - c);
+      }
+      line[x] = pixel;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// LED
+// ---------------------------------------------------------------------------
+bool LED::Create(const QRect& rect, QWidget* parent, int id) {
+  SetColor(m_leftShown, 255, 0, 0);
+  SetColor(m_rightShown, 255, 0, 0);
+  m_createRect = rect;
+  return SkinControl::Create(rect, parent, id);
+}
+
+void LED::SetColor(int (&shown)[3], int r, int g, int b) {
+  shown[0] = r;
+  shown[1] = g;
+  shown[2] = b;
+}
+
+void LED::SetLeftColor(int r, int g, int b) {
+  SetColor(m_leftShown, r, g, b);
+  update();
+}
+
+void LED::SetRightColor(int r, int g, int b) {
+  SetColor(m_rightShown, r, g, b);
+  update();
+}
+
+void LED::DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second) {
+  DrawArcs(target, controlSize, ArcColors(first, second), -1);
+}
+
+void LED::DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second) {
+  LedRingTable::For(controlSize.width(), controlSize.height())
+      .Compose(target, ArcColors(first, second));
+}
+
+void LED::OnPaint() {
+  if (m_firstPaint == 1) {
+    m_firstPaint = 0;
+    // Kept for the control's life; no background copy: the ring and the
+    // outline cover the control, and what they leave starts black.
+    m_dcCompose = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_dcCompose.fill(OPAQUE_BLACK);
+  }
+  const QSize ringSize = m_createRect.isValid() ? m_createRect.size() : size();
+  DrawRingFast(m_dcCompose, ringSize, Rgb(m_leftShown), Rgb(m_rightShown));
+  DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), IMG_LED_FRAME, LED_KEY_COLOR);
+  QPainter p(this);
+  p.drawImage(0, 0, m_dcCompose);
+}

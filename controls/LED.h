@@ -1,0 +1,69 @@
+// The preview of the pad (208 x 121 at the window's lower right): a ring
+// whose colour walks from the left zone's colour to the right zone's, seen
+// through the black pixels of the pad's outline (image 200). Takes no input.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "controls/led_ring.h"
+#include "controls/skin.h"
+
+class LED : public SkinControl {
+ public:
+  using SkinControl::SkinControl;
+
+  // Both shown colours become red, then id, rectangle and window as every control.
+  bool Create(const QRect& rect, QWidget* parent, int id) override;
+
+  // Store a zone's shown colour (channels 0..255) and request a redraw.
+  void SetLeftColor(int r, int g, int b);
+  void SetRightColor(int r, int g, int b);
+
+  // The colour shown for the left / right zone now: red, green, blue 0..255.
+  // The main window also writes these directly and then calls update().
+  int m_leftShown[3] = {255, 0, 0};
+  int m_rightShown[3] = {255, 0, 0};
+  QRect m_createRect;  // the rectangle given to Create, in the main window's coordinates
+
+  // Draws the ring straight with 360 anti-aliased arcs of width 150 for a
+  // control of m_createRect's size: the reference for the fast drawing.
+  static void DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first,
+                             LedRgb second);
+  // Draws the same ring from tables built once per control size.
+  static void DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second);
+
+ protected:
+  void OnPaint() override;
+
+ private:
+  static void SetColor(int (&shown)[3], int r, int g, int b);
+};
+
+// The ring of a control of a given size, reduced once to a per-pixel list of
+// the arcs that still show in the finished picture, each with the coverage
+// (0..255) the anti-aliased drawing gives it there. Recomposing a ring is
+// then a replay of a few blends per pixel instead of rasterising 360 wide
+// arcs: the geometry never changes, only the 360 colours do.
+class LedRingTable {
+ public:
+  // The table for a control of w x h, built at first use and kept for the
+  // program's life (user-interface thread only).
+  static const LedRingTable& For(int w, int h);
+
+  // Blends the 360 arcs with `argb` colours (drawing order) onto `target`
+  // (w x h, Format_ARGB32_Premultiplied, opaque), exactly as the direct
+  // drawing would blend them over the same pixels.
+  void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
+
+  int Width() const { return m_w; }
+  int Height() const { return m_h; }
+
+ private:
+  LedRingTable(int w, int h);
+
+  int m_w = 0, m_h = 0;
+  std::vector<uint32_t> m_first;   // per pixel: index of its first entry; size w*h+1
+  std::vector<uint16_t> m_arc;     // per entry: arc index 0..359, drawing order
+  std::vector<uint8_t> m_coverage; // per entry: coverage 1..255
+};
