@@ -1,16 +1,19 @@
 // The real meter against a real sound server: a private server with a null
 // output, started by with_pulse_server.sh, which runs this program. A 440 Hz
-// tone of amplitude 0.5 is played into the default output while the meter
-// reads it the way the music timer does (every 30 ms).
+// tone of amplitude 0.5 (made with sox, played with paplay) goes into the
+// default output while the meter reads it the way the music timer does
+// (every 30 ms).
 #include <gtest/gtest.h>
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,52 +26,67 @@ using std::chrono::milliseconds;
 
 constexpr float kToneAmplitude = 0.5f;
 constexpr double kToneHz = 440.0;
-constexpr uint32_t kToneRate = 48000;
-constexpr uint8_t kToneChannels = 2;
+constexpr int kToneRate = 48000;
+constexpr int kToneChannels = 2;
 constexpr milliseconds kReadPeriod{30};       // the music timer's period
-constexpr milliseconds kFirstDataWithin{5000};  // first fragment: 0.7-1.5 s typically
+constexpr milliseconds kFirstDataWithin{8000};  // tone start + first fragment: ~1.5-1.9 s
 
-// Plays the tone into the default output on its own thread until stopped.
+// Runs a program to its end; returns its exit status (-1 if it could not run).
+int Run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A 20 s tone file, made once with sox (48 kHz stereo, 16-bit, amplitude 0.5).
+const std::string& ToneFile() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/lumora-tone-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return std::string();
+    const std::string file = std::string(dir) + "/tone.wav";
+    const int status = Run({"sox", "-n", "-r", std::to_string(kToneRate), "-c",
+                            std::to_string(kToneChannels), "-b", "16", file, "synth", "20",
+                            "sine", std::to_string(static_cast<int>(kToneHz)), "vol",
+                            std::to_string(kToneAmplitude)});
+    return status == 0 ? file : std::string();
+  }();
+  return path;
+}
+
+// Plays the tone into the default output until destroyed. The player is a
+// separate process (paplay): a second connection inside this process would
+// share the client library's lock-free packet lists between two mainloop
+// threads, which the thread sanitizer cannot follow.
 class Tone {
  public:
-  Tone() : m_thread([this] { Play(); }) {}
-  ~Tone() {
-    m_stop = true;
-    m_thread.join();
+  Tone() {
+    std::vector<std::string> args{"paplay", ToneFile()};
+    std::vector<char*> argv{args[0].data(), args[1].data(), nullptr};
+    if (ToneFile().empty() ||
+        posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+      m_pid = -1;
   }
-  bool Failed() const { return m_failed; }
+  ~Tone() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);  // the stream ends at once: the output falls silent
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+  }
+  bool Failed() const {
+    if (m_pid <= 0) return true;
+    siginfo_t info{};  // ended early? (WNOWAIT: the destructor still reaps it)
+    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  }
 
  private:
-  void Play() {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kToneRate, kToneChannels};
-    int error = 0;
-    pa_simple* out = pa_simple_new(nullptr, "Lumora test", PA_STREAM_PLAYBACK, nullptr,
-                                   "440 Hz tone", &spec, nullptr, nullptr, &error);
-    if (!out) {
-      std::fprintf(stderr, "cannot play the tone: %s\n", pa_strerror(error));
-      m_failed = true;
-      return;
-    }
-    constexpr size_t kFramesPerChunk = kToneRate / 50;  // 20 ms; writes pace in real time
-    std::vector<float> chunk(kFramesPerChunk * kToneChannels);
-    uint64_t frame = 0;
-    while (!m_stop) {
-      for (size_t i = 0; i < kFramesPerChunk; ++i, ++frame) {
-        const double phase = 2.0 * M_PI * kToneHz * static_cast<double>(frame) / kToneRate;
-        const float sample = static_cast<float>(kToneAmplitude * std::sin(phase));
-        for (size_t c = 0; c < kToneChannels; ++c) chunk[i * kToneChannels + c] = sample;
-      }
-      if (pa_simple_write(out, chunk.data(), chunk.size() * sizeof(float), &error) < 0) {
-        m_failed = true;
-        break;
-      }
-    }
-    pa_simple_free(out);  // the stream ends at once: the output falls silent
-  }
-
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_failed{false};
-  std::thread m_thread;
+  pid_t m_pid = -1;
 };
 
 float Read(plat::PeakMeter& meter) {
