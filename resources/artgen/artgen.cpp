@@ -386,7 +386,11 @@ void DrawControlsArea(QPainter& p) {
   // track and switch images blend against this one colour).
   DrawPanel(p, QRectF(4, 326, 352, 139));
 
-  const QFont label = Font(10, false, 0.0, 88);
+  // Slider labels must end before x 52, where the knob's disc starts when the
+  // value is 0; condense the text until "brightness" fits.
+  int stretch = 100;
+  QFont label = Font(9, false, 0.0, stretch);
+  while (TextWidth(label, "brightness") > 42 && stretch > 70) label = Font(9, false, 0.0, stretch -= 2);
   // Slider labels left of the grooves (groove y 19..31 of each slider).
   TextAt(p, label, kTextDim, 9, kSlider1.y() + 25, "brightness");
   TextAt(p, label, kTextDim, 9, kSlider2.y() + 25, "Interval");
@@ -417,14 +421,36 @@ void DrawControlsArea(QPainter& p) {
 
 void DrawBottomArea(QPainter& p) {
   // Decorative diagonal stripes in the lower left, between the capture switch
-  // and the lights button.
-  DrawStripes(p, QRectF(0, 590, 146, 58), 9.0, QColor(22, 22, 26));
-  p.fillRect(QRectF(0, 588, 146, 1), QColor(40, 40, 46));
-  p.fillRect(QRectF(0, 649, 146, 1), QColor(40, 40, 46));
-  QLinearGradient red(0, 0, 146, 0);
-  red.setColorAt(0.0, QColor(226, 28, 44, 230));
-  red.setColorAt(1.0, QColor(226, 28, 44, 0));
-  p.fillRect(QRectF(0, 588, 146, 1), red);
+  // and the lights button, fading towards the preview.
+  {
+    const QRectF band(0, 592, 146, 54);
+    QImage stripes = Layer(kWinW, kWinH);
+    QPainter s(&stripes);
+    Smooth(s);
+    DrawStripes(s, band, 7.0, QColor(40, 40, 47));
+    // Three red strokes at the band's left end.
+    s.setClipRect(band);
+    s.setPen(QPen(QColor(226, 28, 44, 190), 1.3, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i < 3; ++i)
+      s.drawLine(QPointF(12 + i * 4, band.bottom()), QPointF(12 + i * 4 + band.height(), band.top()));
+    s.setClipping(false);
+    s.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QLinearGradient fade(band.left(), 0, band.right(), 0);
+    fade.setColorAt(0.0, QColor(0, 0, 0, 255));
+    fade.setColorAt(0.45, QColor(0, 0, 0, 150));
+    fade.setColorAt(1.0, QColor(0, 0, 0, 0));
+    s.fillRect(stripes.rect(), fade);
+    s.end();
+    p.drawImage(0, 0, stripes);
+  }
+  QLinearGradient edge(0, 0, 146, 0);
+  edge.setColorAt(0.0, QColor(226, 28, 44, 230));
+  edge.setColorAt(1.0, QColor(226, 28, 44, 0));
+  p.fillRect(QRectF(0, 589, 146, 1), edge);
+  QLinearGradient hair(0, 0, 146, 0);
+  hair.setColorAt(0.0, QColor(44, 44, 50));
+  hair.setColorAt(1.0, QColor(44, 44, 50, 0));
+  p.fillRect(QRectF(0, 648, 146, 1), hair);
 
   // Tagline beside the lights button.
   TextAt(p, Font(8, true, 1.4), kTextDim, 42, 672, "LIGHTS", Qt::AlignLeft);

@@ -1,0 +1,3 @@
+# Skin image loading: the controls load their images at every paint.
+add_executable(bench_art ${CMAKE_CURRENT_LIST_DIR}/art_bench.cpp)
+target_link_libraries(bench_art PRIVATE benchmark::benchmark lumora_resources Qt6::Gui)
