@@ -1,0 +1,11 @@
+# Application-shell services: single instance, the system version, and the
+# link messages' cross-thread send (on Qt).
+target_sources(lumora_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/linux/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux/os_version.cpp
+)
+add_library(lumora_platform_qt STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/qt/qt_link_notify.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/qt_link_notify.h
+)
+target_link_libraries(lumora_platform_qt PUBLIC lumora_platform Qt6::Core)
