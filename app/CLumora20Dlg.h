@@ -1,0 +1,200 @@
+// The main window and the program's one controller: it owns every control,
+// the device link, the lighting state and the version texts. A borderless,
+// fixed 360 x 695 window painted from the skin's background image; the
+// controls report to it with same-thread messages, the link's threads with
+// blocking sends handled one at a time on this thread.
+#pragma once
+#include <QDialog>
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "app/backends.h"
+#include "controls/ColorPicker.h"
+#include "controls/LED.h"
+#include "controls/MyButton1.h"
+#include "controls/MyButton2.h"
+#include "controls/MyButton3.h"
+#include "controls/MyFileMenu.h"
+#include "controls/MySlider3.h"
+#include "controls/MyState.h"
+#include "controls/Switch1.h"
+#include "controls/Switch2.h"
+#include "lighting/animation.h"
+#include "lighting/color.h"
+#include "link/MyHidClass.h"
+#include "platform/audio_meter.h"
+#include "platform/qt/qt_link_notify.h"
+#include "platform/window_messages.h"
+
+// Control ids (the wParam of the controls' messages).
+enum : int {
+  IDC_COLOR_PICKER = 241,
+  IDC_BRIGHTNESS_SLIDER = 232,
+  IDC_INTERVAL_SLIDER = 231,
+  IDC_LEFT_SWITCH = 271,
+  IDC_RIGHT_SWITCH = 272,
+  IDC_CAPTURE_SWITCH = 281,
+  IDC_MODE_BUTTON_FIRST = 210,  // Bright; 211 Flash, 212 Breathe, 213 Auto 1, 214 Auto 2
+  IDC_POWER_BUTTON = 221,
+  IDC_MENU_BUTTON = 251,
+  IDC_FILE_MENU = 251,
+  IDC_STATE_LAMP = 0,
+  IDC_LED = 241,
+};
+
+inline constexpr const char* kWindowText = "Lumora 2.0";
+inline constexpr int kWindowWidth = 360;
+inline constexpr int kWindowHeight = 695;
+
+class CLumora20Dlg : public QDialog, public MessageHandler {
+  // Declared first: the link below runs on these, and the notifier must
+  // outlive the link's threads (members are destroyed in reverse order).
+  LumoraBackends m_backends;
+  plat::QtLinkNotifier m_notifier{this};  // carries the link's blocking sends
+
+ public:
+  explicit CLumora20Dlg(const LumoraBackends& backends);
+  ~CLumora20Dlg() override;
+
+  // Creation (window text) and the initialisation in the program's start-up
+  // order, without entering the modal run. DoModal does both, then runs the
+  // window modally until it ends.
+  bool Initialise();
+  int DoModal();
+
+  // The window's message procedure: the link's three messages first, then the
+  // controls' messages.
+  LPARAM_T HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam) override;
+
+  // Initialisation, in this order: icons, version index, link set-up and
+  // start, audio meter, size, hot areas, controls, settings, tray, preview
+  // timer, controls disabled.
+  bool OnInitDialog();
+  // Enables or disables, together, the twelve operable controls.
+  void EnableControls(bool enable);
+
+  // The link's messages.
+  void OnHidAttached();
+  void OnHidDetached();
+  void OnInputReport();
+
+  // Shared operations of the handlers.
+  void ShowModeButtons(int mode);
+  void ShowZoneSwitches(int mask);
+
+  // Output reports.
+  void SendLightingReport(int mode);
+  void SendMusicFrame(float level);
+
+  // Timers: 1 music frames (30 ms, while Capture sound is on), 2 hiding after
+  // the minimise mark (300 ms), 3 the preview animation (10 ms, always).
+  void PreviewTimerProc();
+  void MusicTimerProc();
+  void HideTimerProc();
+  void StartMusicTimer();
+  void StopMusicTimer();
+
+  // Menu button and menu.
+  LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);
+  LPARAM_T OnMenuItem(WPARAM_T id, LPARAM_T code);
+
+  // Seams filled by the settings store and the tray.
+  void RestoreSettings();
+  void AddTrayIcon();
+
+  // Window-level mouse handling: dragging by the title strip, the hot areas,
+  // the notice while no pad is open. Client coordinates.
+  void OnLButtonDown(int x, int y);
+  void OnMouseMove(uint32_t keyState, int x, int y);
+  void OnLButtonUp(int x, int y);
+  // The window menu's About item (command 16; low four bits ignored).
+  void OnSysCommand(int id);
+  // Ends the window: timers 1 and 3 stop; the link's sends return at once.
+  void OnDestroy();
+
+  // ---- Members, in declaration order --------------------------------------
+  QIcon m_hIcon;              // icon 128: window icon and tray icon
+  QPoint m_dragOffset{0, 0};  // client point at which the current drag started
+  int m_dragging = 0;         // a drag of the window is under way
+  ColorPicker m_colorPicker;
+  MySlider3 m_brightnessSlider;
+  MySlider3 m_intervalSlider;
+  Switch1 m_leftSwitch;   // "Left LED"
+  Switch1 m_rightSwitch;  // "Right LED"
+  std::array<MyButton1, 5> m_modeButtons;  // Bright, Flash, Breathe, Auto 1, Auto 2
+  MyButton3 m_menuButton;
+  MyState m_stateLamp;
+  MyFileMenu m_fileMenu;
+  QRect m_minimizeRect;  // hot area of the minimise mark
+  QRect m_closeRect;     // hot area of the close mark
+  QString m_firmwareMinor;  // at least two digits, from the version report
+  QString m_firmwareMajor;
+  QString m_appVersion = QStringLiteral("App Version:V2.0.4");
+  uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
+  MyHidClass m_hid;
+  int m_audioResult = 0;  // result code of the last audio call
+  std::unique_ptr<plat::PeakMeter> m_audioMeter;  // null unless set-up succeeded
+  int m_osIndex = 0;
+  Switch2 m_captureSwitch;  // "Capture sound"
+  MyButton2 m_powerButton;  // lights on/off
+  LED m_led;
+
+  // Lighting state.
+  int m_mode = 0;       // 0..5, the running mode (0 lights off)
+  int m_savedMode = 0;  // mode to return to after lights-on or music mode
+  int m_zoneMask = 0;   // 2 x Left LED + Right LED: 1 right, 2 left, 3 both
+  int m_leftMode = 0;
+  int m_rightMode = 0;
+  int m_leftInterval = 0;  // 0..255
+  int m_rightInterval = 0;
+  Rgb m_leftColor;  // 0..255 each
+  Rgb m_rightColor;
+
+  // Preview animation, per zone.
+  int m_leftFlashTicks = 0, m_rightFlashTicks = 0;
+  uint8_t m_leftFlashDark = 0, m_rightFlashDark = 0;
+  int m_leftBreatheTicks = 0, m_rightBreatheTicks = 0;
+  uint8_t m_leftBreatheFalling = 0, m_rightBreatheFalling = 0;
+  int m_leftBreatheLevel = 0, m_rightBreatheLevel = 0;
+  int m_leftAuto1Ticks = 0, m_rightAuto1Ticks = 0;
+  int m_leftAuto1Step = 0, m_rightAuto1Step = 0;
+  AutoRgb m_leftAuto1Rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
+  AutoRgb m_rightAuto1Rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
+  int m_leftAuto2Ticks = 0, m_rightAuto2Ticks = 0;
+  int m_leftAuto2Step = 0, m_rightAuto2Step = 0;
+  AutoRgb m_leftAuto2Rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
+  AutoRgb m_rightAuto2Rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
+
+  // Music-rhythm effect.
+  float m_peak = 0.0f;          // last peak read, 0.0..1.0
+  float m_previousPeak = 0.0f;  // the previous frame's peak, kept for the program's life
+
+  // Timers 1, 2 and 3 of the window.
+  QTimer m_musicTimer;
+  QTimer m_hideTimer;
+  QTimer m_previewTimer;
+
+  // Milliseconds: timer periods and the fixed waits of the handlers.
+  static constexpr int kMusicPeriodMs = 30;
+  static constexpr int kHidePeriodMs = 300;
+  static constexpr int kPreviewPeriodMs = 10;  // the shortest timer period the original got
+  static constexpr int kAttachReportDelayMs = 200;
+  static constexpr int kVersionReadyDelayMs = 200;
+  static constexpr int kMusicZoneGapMs = 20;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void done(int result) override;
+
+ private:
+  bool m_destroyed = false;
+};
