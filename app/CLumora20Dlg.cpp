@@ -1,0 +1,465 @@
+#include "app/CLumora20Dlg.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+#include <cstring>
+
+#include "app/dialogs.h"
+#include "app/version_index.h"
+#include "controls/skin.h"
+#include "lighting/input_report.h"
+#include "lighting/music.h"
+#include "lighting/reports.h"
+
+namespace {
+// The About item that the window's menu offers in place of a system menu:
+// command 16 with the text of string 101.
+constexpr int kSysCommandAbout = 16;
+const char* const kAboutMenuText = "关于 Lumora 2.0(&A)...";
+
+// Title strip: a press at y < 25 and x < 260 starts a drag; below y = 33 a
+// press while no pad is open shows the notice.
+constexpr int kDragStripBottom = 25;
+constexpr int kDragStripRight = 260;
+constexpr int kNoticeBelowY = 33;
+
+OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
+
+// A zone colour of the state report: red, green, blue from `at`.
+Rgb ReportColor(const uint8_t* report, std::size_t at) {
+  return Rgb{report[at], report[at + 1], report[at + 2]};
+}
+}  // namespace
+
+CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
+    : QDialog(nullptr), m_backends(backends), m_hid(*backends.hid) {
+  // A borderless popup: no caption, no frame; everything is skin.
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  m_hIcon = QIcon(QStringLiteral(":/skin/128.png"));
+  m_musicTimer.setTimerType(Qt::PreciseTimer);
+  m_previewTimer.setTimerType(Qt::PreciseTimer);
+  connect(&m_musicTimer, &QTimer::timeout, this, [this] { MusicTimerProc(); });
+  connect(&m_hideTimer, &QTimer::timeout, this, [this] { HideTimerProc(); });
+  connect(&m_previewTimer, &QTimer::timeout, this, [this] { PreviewTimerProc(); });
+}
+
+CLumora20Dlg::~CLumora20Dlg() {
+  // The window goes before the link: after this the link's sends return at
+  // once, so the link's teardown (its destructor joins its threads) cannot
+  // wait for a window that no longer handles messages.
+  OnDestroy();
+  if (GetMainWindowHandler() == this) SetMainWindowHandler(nullptr);
+}
+
+bool CLumora20Dlg::Initialise() {
+  setWindowTitle(QString::fromUtf8(kWindowText));  // creation: the window text
+  return OnInitDialog();
+}
+
+int CLumora20Dlg::DoModal() {
+  if (!Initialise()) return -1;
+  return exec();
+}
+
+bool CLumora20Dlg::OnInitDialog() {
+  // The system menu's About item: this window has no system menu; a right
+  // click on the title strip opens a small menu with the same item instead
+  // (contextMenuEvent).
+  setWindowIcon(m_hIcon);
+  m_osIndex = GetSystemVersionIndex();
+
+  // Prepare the link: its messages come to this window; buffers, path and the
+  // accepted identities are set before the monitor starts.
+  m_hid.m_notifyWnd = &m_notifier;
+  m_hid.m_open.store(0);
+  std::memset(m_hid.m_outReport, 0, sizeof m_hid.m_outReport);
+  std::memset(m_hid.m_inReport, 0, sizeof m_hid.m_inReport);
+  std::memset(m_hid.m_devicePath, 0, sizeof m_hid.m_devicePath);
+  FillAcceptedIds(m_hid);
+  m_hid.Start();  // from here the monitor thread runs beside us
+
+  // The default output's peak meter, only where the version index allows the
+  // music-rhythm mode.
+  if (m_osIndex > 3 && m_backends.createMeter) {
+    m_audioMeter = m_backends.createMeter(m_audioResult);
+  }
+
+  setFixedSize(kWindowWidth, kWindowHeight);
+  m_minimizeRect = RectLTRB(267, 8, 283, 21);
+  m_closeRect = RectLTRB(335, 5, 352, 20);
+
+  // The controls, in creation order (later ones lie on top of earlier ones).
+  m_colorPicker.Create(RectLTRB(0, 38, 360, 321), this, IDC_COLOR_PICKER);
+  m_brightnessSlider.Create(RectLTRB(0, 331, 360, 380), this, IDC_BRIGHTNESS_SLIDER);
+  m_brightnessSlider.m_max = 100;
+  m_brightnessSlider.m_value = 50;
+  m_brightnessSlider.PlaceKnob();
+  m_brightnessSlider.update();
+  m_intervalSlider.Create(RectLTRB(0, 383, 360, 432), this, IDC_INTERVAL_SLIDER);
+  m_intervalSlider.m_max = 255;
+  m_intervalSlider.m_value = 50;
+  m_intervalSlider.PlaceKnob();
+  m_intervalSlider.update();
+  m_leftSwitch.Create(RectLTRB(112, 431, 167, 459), this, IDC_LEFT_SWITCH);
+  m_rightSwitch.Create(RectLTRB(268, 431, 323, 459), this, IDC_RIGHT_SWITCH);
+  m_captureSwitch.Create(RectLTRB(21, 550, 70, 577), this, IDC_CAPTURE_SWITCH);
+  m_captureSwitch.m_on = 1;
+  m_captureSwitch.update();
+  static const int kModeButtonLeft[5] = {22, 88, 154, 221, 287};
+  for (int i = 0; i < 5; ++i) {
+    m_modeButtons[i].Create(RectLTRB(kModeButtonLeft[i], 480, kModeButtonLeft[i] + 49, 506), this,
+                            IDC_MODE_BUTTON_FIRST + i);
+  }
+  m_powerButton.Create(RectLTRB(0, 660, 35, 695), this, IDC_POWER_BUTTON);
+  m_menuButton.Create(RectLTRB(12, 8, 35, 31), this, IDC_MENU_BUTTON);
+  m_fileMenu.Create(RectLTRB(10, 41, 150, 130), this, IDC_FILE_MENU);
+  m_fileMenu.hide();
+  m_stateLamp.Create(RectLTRB(122, 12, 137, 27), this, IDC_STATE_LAMP);
+  m_led.Create(RectLTRB(152, 574, 360, 695), this, IDC_LED);
+
+  RestoreSettings();
+  AddTrayIcon();
+  m_previewTimer.start(kPreviewPeriodMs);
+  EnableControls(false);
+  return true;
+}
+
+void CLumora20Dlg::EnableControls(bool enable) {
+  m_colorPicker.setEnabled(enable);
+  m_brightnessSlider.setEnabled(enable);
+  m_intervalSlider.setEnabled(enable);
+  m_leftSwitch.setEnabled(enable);
+  m_rightSwitch.setEnabled(enable);
+  for (MyButton1& button : m_modeButtons) button.setEnabled(enable);
+  m_captureSwitch.setEnabled(enable);
+  m_powerButton.setEnabled(enable);
+}
+
+LPARAM_T CLumora20Dlg::HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam) {
+  switch (message) {
+    case MSG_HID_ATTACHED:
+      OnHidAttached();
+      return 0;
+    case MSG_HID_DETACHED:
+      OnHidDetached();
+      return 0;
+    case MSG_HID_INPUT_READY:
+      OnInputReport();
+      return 0;
+    case MSG_BUTTON3_CLICKED:
+      return OnMenuButton(wParam, lParam);
+    case MSG_MENU_ITEM_CHOSEN:
+      return OnMenuItem(wParam, lParam);
+    default:
+      // The mode, lights, slider, wheel and switch handlers belong to the
+      // control-event handlers, which are built on top of this window.
+      return 0;
+  }
+}
+
+// ---- The link's messages ---------------------------------------------------
+
+void CLumora20Dlg::OnHidAttached() {
+  m_stateLamp.m_on = 1;
+  m_stateLamp.update();
+  // The pad needs a moment after its arrival before it takes commands; this
+  // blocks the window (and the monitor, which waits for us) for that time.
+  QThread::msleep(kAttachReportDelayMs);
+  EncodeAttachReport(OutBuffer(m_hid));  // 00 07 00: asks for version and state
+  m_hid.SendOutputReport();
+  EnableControls(true);
+}
+
+void CLumora20Dlg::OnHidDetached() {
+  m_deviceReady = 0;
+  m_stateLamp.m_on = 0;
+  m_stateLamp.update();
+  EnableControls(false);
+}
+
+void CLumora20Dlg::OnInputReport() {
+  const uint8_t* in = m_hid.m_inReport;
+  const uint8_t kind = in[kInputByteKind];
+  if (kind == kInputKindState) {
+    const uint8_t z = in[kStateByteZone];
+    bool haveColor = false;
+    Rgb reportColor;
+    if (z == kWireZoneBoth || z == kWireZoneLeft) {
+      m_mode = in[kStateByteLeft];
+      reportColor = ReportColor(in, kStateByteLeft + 1);
+      m_intervalSlider.m_value = in[kStateByteLeft + 4];
+      m_intervalSlider.PlaceKnob();
+      m_intervalSlider.update();
+      m_leftColor = reportColor;
+      m_leftMode = m_mode;
+      // Each zone's mode and Interval follow its own block: the pad reports
+      // both blocks, and the preview and the settings keep them per zone.
+      m_leftInterval = in[kStateByteLeft + 4];
+      m_rightMode = in[kStateByteRight];
+      m_rightInterval = in[kStateByteRight + 4];
+      haveColor = true;
+    } else if (z == kWireZoneRight) {
+      m_mode = in[kStateByteRight];
+      reportColor = ReportColor(in, kStateByteRight + 1);
+      m_intervalSlider.m_value = in[kStateByteRight + 4];
+      m_intervalSlider.PlaceKnob();
+      m_intervalSlider.update();
+      m_rightColor = reportColor;
+      m_rightMode = m_mode;
+      m_rightInterval = in[kStateByteRight + 4];
+      haveColor = true;
+    }
+    if (!m_captureSwitch.m_on) {
+      if (haveColor) {
+        m_colorPicker.SetColor(static_cast<float>(reportColor.r), static_cast<float>(reportColor.g),
+                               static_cast<float>(reportColor.b));
+        m_brightnessSlider.m_value = static_cast<int>(m_colorPicker.m_value + 0.5f);
+        m_brightnessSlider.PlaceKnob();
+        m_brightnessSlider.update();
+        m_colorPicker.update();
+      }
+      ShowModeButtons(m_mode);
+    } else {
+      ShowModeButtons(0);
+    }
+    LED::SetColor(m_led.m_leftShown, m_leftColor.r, m_leftColor.g, m_leftColor.b);
+    LED::SetColor(m_led.m_rightShown, m_rightColor.r, m_rightColor.g, m_rightColor.b);
+    m_led.update();
+    m_zoneMask = (z == kWireZoneRight) ? 1 : (z == kWireZoneLeft) ? 2 : 3;
+    ShowZoneSwitches(m_zoneMask);
+    EncodeAcknowledgeReport(OutBuffer(m_hid));  // 00 08 00
+    m_hid.SendOutputReport();
+  } else if (kind == kInputKindVersion) {
+    m_firmwareMajor = QString::number(in[kVersionByteMajor]);
+    const int minor = in[kVersionByteMinor];
+    m_firmwareMinor = (minor < 10 ? QStringLiteral("0") : QString()) + QString::number(minor);
+    // Give the pad time to settle before music frames may start.
+    QThread::msleep(kVersionReadyDelayMs);
+    m_deviceReady = 1;
+  }
+  m_savedMode = m_mode;
+}
+
+// ---- Shared operations -------------------------------------------------------
+
+void CLumora20Dlg::ShowModeButtons(int mode) {
+  const bool known = mode >= 0 && mode <= 5;
+  for (int i = 0; i < 5; ++i) {
+    m_modeButtons[i].m_pressed = (mode == i + 1) ? 1 : 0;
+    m_modeButtons[i].update();
+  }
+  m_powerButton.m_on = (mode >= 1 && mode <= 5) ? 1 : 0;
+  m_powerButton.update();
+  if (known) {
+    // Lights off and Bright have no speed; a mode outside the table leaves
+    // the Interval slider as it is.
+    m_intervalSlider.m_enabled = mode >= 2 ? 1 : 0;
+    m_intervalSlider.update();
+  }
+}
+
+void CLumora20Dlg::ShowZoneSwitches(int mask) {
+  qDebug("Channel=%d", mask);  // the program's one debugger line
+  if (mask < 1 || mask > 3) return;
+  m_leftSwitch.m_on = (mask & 2) ? 1 : 0;
+  m_rightSwitch.m_on = (mask & 1) ? 1 : 0;
+  m_leftSwitch.update();
+  m_rightSwitch.update();
+}
+
+void CLumora20Dlg::SendLightingReport(int mode) {
+  if (!EncodeLightingReport(OutBuffer(m_hid), mode, m_zoneMask, m_colorPicker.m_hue,
+                            m_colorPicker.m_saturation, m_colorPicker.m_value,
+                            m_intervalSlider.m_value)) {
+    return;  // not a lighting mode: nothing is sent
+  }
+  m_hid.SendOutputReport();
+}
+
+// ---- Timers ------------------------------------------------------------------
+
+void CLumora20Dlg::PreviewTimerProc() {
+  // While music-rhythm mode is on, the music frames drive the preview.
+  if (m_captureSwitch.m_on) return;
+  Rgb shown;
+  if (StepZone(m_leftMode, m_leftInterval, m_leftColor, /*leftZone=*/true,
+               {m_leftFlashTicks, m_leftFlashDark, m_leftBreatheTicks, m_leftBreatheFalling,
+                m_leftBreatheLevel, m_leftAuto1Ticks, m_leftAuto1Step, m_leftAuto1Rgb,
+                m_leftAuto2Ticks, m_leftAuto2Step, m_leftAuto2Rgb},
+               shown)) {
+    m_led.SetLeftColor(shown.r, shown.g, shown.b);
+  }
+  if (StepZone(m_rightMode, m_rightInterval, m_rightColor, /*leftZone=*/false,
+               {m_rightFlashTicks, m_rightFlashDark, m_rightBreatheTicks, m_rightBreatheFalling,
+                m_rightBreatheLevel, m_rightAuto1Ticks, m_rightAuto1Step, m_rightAuto1Rgb,
+                m_rightAuto2Ticks, m_rightAuto2Step, m_rightAuto2Rgb},
+               shown)) {
+    m_led.SetRightColor(shown.r, shown.g, shown.b);
+  }
+}
+
+void CLumora20Dlg::MusicTimerProc() {
+  if (!m_deviceReady || !m_audioMeter) return;
+  m_audioResult = m_audioMeter->GetPeakValue(m_peak);
+  SendMusicFrame(MusicLevel(m_peak, m_previousPeak));
+}
+
+void CLumora20Dlg::SendMusicFrame(float level) {
+  const float wheelValue = m_colorPicker.m_value;
+  const int interval = m_intervalSlider.m_value;
+  const Rgb left = MusicFrameColor(level, wheelValue, m_leftColor);
+  EncodeMusicFrameReport(OutBuffer(m_hid), kWireZoneLeft, left, interval);
+  m_hid.SendOutputReport();
+  const Rgb right = MusicFrameColor(level, wheelValue, m_rightColor);
+  // The pad takes the second zone's report only after a short pause.
+  QThread::msleep(kMusicZoneGapMs);
+  LED::SetColor(m_led.m_leftShown, left.r, left.g, left.b);
+  LED::SetColor(m_led.m_rightShown, right.r, right.g, right.b);
+  m_led.update();
+  EncodeMusicFrameReport(OutBuffer(m_hid), kWireZoneRight, right, interval);
+  m_hid.SendOutputReport();
+}
+
+void CLumora20Dlg::StartMusicTimer() {
+  // The meter costs nothing while music mode is off; it runs with timer 1.
+  if (m_audioMeter) m_audioMeter->SetActive(true);
+  m_musicTimer.start(kMusicPeriodMs);
+}
+
+void CLumora20Dlg::StopMusicTimer() {
+  m_musicTimer.stop();
+  if (m_audioMeter) m_audioMeter->SetActive(false);
+}
+
+void CLumora20Dlg::HideTimerProc() {
+  if (isVisible()) {
+    hide();
+  } else {
+    m_hideTimer.stop();
+  }
+}
+
+// ---- Menu --------------------------------------------------------------------
+
+LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
+  if (id != static_cast<WPARAM_T>(IDC_MENU_BUTTON)) return 0;
+  m_fileMenu.show();
+  m_fileMenu.raise();
+  m_fileMenu.SetCapture();  // the menu sees the next click wherever it lands
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
+  // The items' actions belong to the control-event handlers; About is shown
+  // here already so that the firmware line can be seen.
+  if (code == MENU_ITEM_ABOUT) {
+    AboutDialog about(this);
+    about.exec();
+  }
+  return 0;
+}
+
+// ---- Seams -----------------------------------------------------------------
+
+void CLumora20Dlg::RestoreSettings() {
+  // Filled by the settings store; until then the window keeps the controls'
+  // initial state.
+}
+
+void CLumora20Dlg::AddTrayIcon() {
+  // Filled by the tray; until then the program has no tray icon.
+}
+
+// ---- Window-level input and painting -----------------------------------------
+
+void CLumora20Dlg::OnLButtonDown(int x, int y) {
+  if (y < kDragStripBottom && x < kDragStripRight) {
+    m_dragging = 1;
+    m_dragOffset = QPoint(x, y);
+    grabMouse();
+  } else if (y > kNoticeBelowY && !m_hid.m_open.load()) {
+    // Disabled controls pass their clicks on to this window, so a click on
+    // any of them lands here while no pad is open.
+    Tip tip(this);
+    tip.exec();
+  }
+}
+
+void CLumora20Dlg::OnMouseMove(uint32_t keyState, int x, int y) {
+  if (IsExactlyLeftButton(keyState) && m_dragging) {
+    move(mapToGlobal(QPoint(x, y)) - m_dragOffset);
+  }
+}
+
+void CLumora20Dlg::OnLButtonUp(int x, int y) {
+  m_dragging = 0;
+  releaseMouse();
+  if (m_minimizeRect.contains(x, y)) {
+    showMinimized();
+    m_hideTimer.start(kHidePeriodMs);
+  }
+  if (m_closeRect.contains(x, y)) close();
+}
+
+void CLumora20Dlg::OnSysCommand(int id) {
+  if ((id & ~0xF) == kSysCommandAbout) {
+    CAboutDlg about(this);
+    about.exec();
+  }
+}
+
+void CLumora20Dlg::paintEvent(QPaintEvent*) {
+  // The whole skin, labels included, in one copy; nothing when it is missing.
+  QPainter painter(this);
+  const QImage& background = LoadSkinImage(IMG_WINDOW_BACKGROUND);
+  if (!background.isNull()) painter.drawImage(0, 0, background);
+}
+
+void CLumora20Dlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const QPoint p = event->position().toPoint();
+    OnLButtonDown(p.x(), p.y());
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void CLumora20Dlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  OnMouseMove(KeyStateOf(event), p.x(), p.y());
+  QDialog::mouseMoveEvent(event);
+}
+
+void CLumora20Dlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const QPoint p = event->position().toPoint();
+    OnLButtonUp(p.x(), p.y());
+  }
+  QDialog::mouseReleaseEvent(event);
+}
+
+void CLumora20Dlg::contextMenuEvent(QContextMenuEvent* event) {
+  // Stands in for the system menu's About item (this window has none).
+  if (event->pos().y() > kNoticeBelowY) return;
+  QMenu menu(this);
+  QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
+  if (menu.exec(event->globalPos()) == about) OnSysCommand(kSysCommandAbout);
+}
+
+void CLumora20Dlg::done(int result) {
+  // The close request ends the run. Saving the settings and the quit
+  // question come with the settings store and the tray.
+  OnDestroy();
+  QDialog::done(result);
+}
+
+void CLumora20Dlg::OnDestroy() {
+  if (m_destroyed) return;
+  m_destroyed = true;
+  StopMusicTimer();
+  m_previewTimer.stop();
+  m_notifier.Close();
+}
