@@ -1,0 +1,161 @@
+// The monitor and reader threads against the simulated pad, with real
+// timings: attach announced ~500 ms after the open, input reports handed
+// over, detach only after the reader has ended, never two readers, no
+// spinning on a dead handle, and a prompt teardown.
+#include <accepted_ids.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "link/MyHidClass.h"
+#include "platform/sim_pad.h"
+#include "tests/link/test_notify.h"
+
+namespace {
+
+using namespace std::chrono;
+using namespace lumora::config;
+using lumora::test::TestNotifyTarget;
+
+long Ms(steady_clock::duration d) { return static_cast<long>(duration_cast<milliseconds>(d).count()); }
+
+long CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
+}
+
+class LinkThreads : public ::testing::Test {
+ protected:
+  LinkThreads() {
+    FillAcceptedIds(*link);
+    link->m_notifyWnd = &target;
+  }
+  ~LinkThreads() override {
+    target.Close();
+    link.reset();
+  }
+  // Quits as the program does: the window (notify target) goes first.
+  long QuitMs() {
+    target.Close();
+    const auto start = steady_clock::now();
+    link.reset();
+    return Ms(steady_clock::now() - start);
+  }
+
+  plat::SimHid hid;
+  TestNotifyTarget target;
+  std::unique_ptr<MyHidClass> link = std::make_unique<MyHidClass>(hid);
+};
+
+TEST_F(LinkThreads, AttachInputDetachAndReplug) {
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
+  std::vector<std::vector<uint8_t>> inputs;
+  int readersAtDetach = -1;
+  bool readerJoinableAtDetach = true;
+  target.onMessage = [&](uint32_t message) {
+    if (message == MSG_HID_INPUT_READY) inputs.emplace_back(link->m_inReport, link->m_inReport + 17);
+    if (message == MSG_HID_DETACHED) {
+      // Runs on the monitor thread, which owns m_readerThread.
+      readersAtDetach = pad.ActiveReads();
+      readerJoinableAtDetach = link->m_readerThread.joinable();
+    }
+  };
+
+  const auto start = steady_clock::now();
+  link->Start();
+  steady_clock::time_point attached;
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000, &attached));
+  // First look 500 ms after the start, the announcement 500 ms after the open.
+  EXPECT_GE(Ms(attached - start), 950);
+  EXPECT_LE(Ms(attached - start), 1400);
+  EXPECT_EQ(target.Records().size(), 1u);
+  EXPECT_EQ(pad.ActiveReads(), 1);  // the reader waits for a report
+
+  // Command 7: the pad answers with its version and its state.
+  target.RunOnUi([&] {
+    const uint8_t attach[] = {0, 7, 0};
+    std::memcpy(link->m_outReport, attach, sizeof attach);
+    link->SendOutputReport();
+  });
+  ASSERT_TRUE(target.WaitFor(MSG_HID_INPUT_READY, 2, 2000));
+  target.RunOnUi([&] {
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0][1], plat::kPadReportVersion);
+    EXPECT_EQ(inputs[0][4], 1);
+    EXPECT_EQ(inputs[0][5], 5);
+    EXPECT_EQ(inputs[1][1], plat::kPadReportState);
+  });
+  ASSERT_EQ(pad.Outputs().size(), 1u);
+  EXPECT_EQ(pad.Outputs()[0].length, 65u);
+
+  // Pulled while a read is pending: detached within one poll period, after
+  // the reader has ended.
+  const auto pulled = steady_clock::now();
+  pad.Unplug();
+  steady_clock::time_point detached;
+  ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, 1, 2000, &detached));
+  EXPECT_LE(Ms(detached - pulled), 800);
+  target.RunOnUi([&] {
+    EXPECT_EQ(readersAtDetach, 0);
+    EXPECT_FALSE(readerJoinableAtDetach);
+    link->SendOutputReport();  // not open: nothing goes out
+  });
+  EXPECT_EQ(pad.Outputs().size(), 1u);
+
+  pad.Plug();
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 2, 3000));
+  EXPECT_EQ(pad.MaxConcurrentReads(), 1);  // never two readers
+
+  // Message order: attach, two inputs, detach, attach; no input after detach.
+  std::vector<uint32_t> order;
+  for (const auto& r : target.Records()) order.push_back(r.message);
+  EXPECT_EQ(order, (std::vector<uint32_t>{MSG_HID_ATTACHED, MSG_HID_INPUT_READY, MSG_HID_INPUT_READY,
+                                          MSG_HID_DETACHED, MSG_HID_ATTACHED}));
+
+  // Quitting while attached ends both threads well within a second.
+  EXPECT_LT(QuitMs(), 300);
+  EXPECT_EQ(hid.OpenHandles(), 0);
+}
+
+TEST_F(LinkThreads, NoPadMeansPollingWithoutMessages) {
+  hid.AddPad(0x046D, 0xC077);  // another device only
+  link->Start();
+  std::this_thread::sleep_for(milliseconds(1300));
+  EXPECT_TRUE(target.Records().empty());
+  // Two polls (each IsStillPresent + FindAndOpen) in 1.3 s.
+  EXPECT_GE(hid.EnumerationCount(), 4);
+  EXPECT_LE(hid.EnumerationCount(), 6);
+  EXPECT_EQ(hid.OpenHandles(), 0);
+  EXPECT_LT(QuitMs(), 300);
+}
+
+TEST_F(LinkThreads, FailingReadsDoNotSpin) {
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorB), static_cast<uint16_t>(kProductB1));
+  pad.SetFailReads(true);
+  link->Start();
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
+  const long cpuBefore = CpuMs();
+  std::this_thread::sleep_for(milliseconds(1000));
+  // A reader retrying at once would burn the whole second.
+  EXPECT_LT(CpuMs() - cpuBefore, 200);
+  EXPECT_EQ(target.Count(MSG_HID_INPUT_READY), 0u);
+  EXPECT_LT(QuitMs(), 300);
+}
+
+TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA3));
+  link->Start();
+  const auto deadline = steady_clock::now() + seconds(3);
+  while (pad.OpenHandles() < 3 && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_EQ(pad.OpenHandles(), 3);  // opened; the monitor now waits 500 ms to announce it
+  EXPECT_LT(QuitMs(), 300);
+  EXPECT_EQ(target.Count(MSG_HID_ATTACHED), 0u);
+  EXPECT_EQ(hid.OpenHandles(), 0);
+}
+
+}  // namespace
