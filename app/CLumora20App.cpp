@@ -1,0 +1,33 @@
+#include "app/CLumora20App.h"
+
+#include <QMessageBox>
+
+#include "app/CLumora20Dlg.h"
+
+CLumora20App::CLumora20App(LumoraBackends backends, std::string lockDir)
+    : m_backends(std::move(backends)), m_instanceLock(kSingleInstanceName, std::move(lockDir)) {}
+
+bool CLumora20App::InitInstance() {
+  if (!m_instanceLock.TryAcquire()) {
+    // Another copy runs: tell the user and end without a window. The running
+    // copy is neither told nor brought to the front.
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kSecondInstanceCaption),
+                    QString::fromUtf8(kSecondInstanceText), QMessageBox::Ok);
+    box.exec();
+    return false;
+  }
+  // The original framework's set-up steps (common controls, control
+  // container, shell and visual managers, registry key, drawing library)
+  // have no counterpart here: Qt needs none of them.
+  {
+    CLumora20Dlg dialog(m_backends);
+    m_pMainWnd = &dialog;
+    SetMainWindowHandler(&dialog);
+    dialog.DoModal();
+    SetMainWindowHandler(nullptr);
+    m_pMainWnd = nullptr;
+  }  // the window object ends here; its link ends its threads
+  return false;
+}
+
+int CLumora20App::ExitInstance() { return 0; }

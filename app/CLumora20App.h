@@ -1,0 +1,34 @@
+// The application object: the single-instance rule, then the main window's
+// modal run, which is the program's whole life.
+#pragma once
+#include <string>
+
+#include "app/backends.h"
+#include "platform/single_instance.h"
+
+inline constexpr const char* kSingleInstanceName = "Lumora 2.0";
+inline constexpr const char* kSecondInstanceText =
+    "The application is running, please do not open it repeatedly!";
+inline constexpr const char* kSecondInstanceCaption = "Lumora 2.0";
+
+class CLumora20Dlg;
+
+class CLumora20App {
+ public:
+  // `lockDir` overrides where the single-instance lock lives (tests).
+  explicit CLumora20App(LumoraBackends backends, std::string lockDir = {});
+
+  // Start-up: refuses a second copy (message box, no window), otherwise runs
+  // the main window modally until it ends. Always returns false: the
+  // application has no message loop of its own after the window.
+  bool InitInstance();
+  // Shutdown: the process's exit code.
+  int ExitInstance();
+
+  CLumora20Dlg* m_pMainWnd = nullptr;  // set while the main window runs
+
+ private:
+  LumoraBackends m_backends;
+  // Held for the whole process: the kernel releases it when the process ends.
+  plat::SingleInstanceLock m_instanceLock;
+};

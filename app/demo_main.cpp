@@ -1,0 +1,32 @@
+// Lumora with a simulated pad plugged in and a simulated music signal, so
+// that every control can be tried without the pad.
+#include <QApplication>
+#include <cmath>
+#include <vector>
+
+#include "accepted_ids.h"
+#include "app/CLumora20App.h"
+#include "platform/sim_audio.h"
+#include "platform/sim_pad.h"
+
+int main(int argc, char** argv) {
+  QApplication qtApp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lumora 2.0"));
+  plat::SimHid hid;
+  hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
+             static_cast<uint16_t>(lumora::config::kProductA1));
+  // A beat of two pulses a second at the meter's 30 ms reads.
+  plat::SimAudio audio;
+  std::vector<float> peaks;
+  for (int i = 0; i < 2000; ++i) {
+    const double phase = std::fmod(i * 0.03, 0.5) / 0.5;
+    peaks.push_back(static_cast<float>(0.15 + 0.8 * std::exp(-6.0 * phase)));
+  }
+  audio.SetPeaks(peaks);
+  LumoraBackends backends;
+  backends.hid = &hid;
+  backends.createMeter = audio.Factory();
+  CLumora20App app(backends);
+  app.InitInstance();
+  return app.ExitInstance();
+}

@@ -1,0 +1,54 @@
+#include "app/dialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/CLumora20Dlg.h"
+
+namespace {
+// Dialog units of the resources in pixels at 96 dpi (9-point face: 7 x 15
+// base units; 8-point: 6 x 13): x = dlu * base / 4, y = dlu * base / 8.
+QRect DluRect(int x, int y, int w, int h, int baseX, int baseY) {
+  return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
+}
+}  // namespace
+
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QString::fromUtf8(kAboutCaption));
+  setModal(true);
+  setFixedSize(DluRect(0, 0, 180, 67, 7, 15).size());
+  m_appVersionText = new QLabel(QString::fromUtf8(kAboutResourceVersion), this);
+  m_appVersionText->setObjectName(QStringLiteral("static1000"));
+  m_appVersionText->setGeometry(DluRect(12, 9, 95, 13, 7, 15));
+  m_firmwareText = new QLabel(QString(), this);
+  m_firmwareText->setObjectName(QStringLiteral("static1001"));
+  m_firmwareText->setGeometry(DluRect(12, 26, 140, 13, 7, 15));
+}
+
+AboutDialog::AboutDialog(QWidget* owner) : AboutBox(owner) { OnInitDialog(); }
+
+bool AboutDialog::OnInitDialog() {
+  auto* window = dynamic_cast<CLumora20Dlg*>(GetMainWindowHandler());
+  if (!window) return true;
+  if (window->m_deviceReady) {
+    m_firmwareText->setText(QStringLiteral("Firmware Version:V%1.%2")
+                                .arg(window->m_firmwareMajor, window->m_firmwareMinor));
+  }
+  m_appVersionText->setText(window->m_appVersion);
+  return true;
+}
+
+Tip::Tip(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QString::fromUtf8(kTipCaption));
+  setModal(true);
+  setFixedSize(DluRect(0, 0, 129, 62, 6, 13).size());
+  auto* text = new QLabel(QString::fromUtf8(kTipText), this);
+  text->setObjectName(QStringLiteral("tipText"));
+  text->setWordWrap(true);
+  text->setGeometry(DluRect(6, 11, 119, 26, 6, 13));
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("okButton"));
+  ok->setDefault(true);
+  ok->setGeometry(DluRect(73, 43, 50, 14, 6, 13));
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
