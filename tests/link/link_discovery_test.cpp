@@ -97,6 +97,7 @@ TEST_F(LinkDiscovery, FirstAcceptedInEnumerationOrderAndPathIdentity) {
 
   // The pad comes back with a new path: lost once, then the new one opens.
   const std::string oldPath = link.m_devicePath;
+  second.Unplug();  // else its earlier instance would now come first
   first.Unplug();
   first.Plug();
   EXPECT_FALSE(link.IsStillPresent());
