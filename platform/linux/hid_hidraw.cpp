@@ -147,46 +147,65 @@ class HidrawAccess final : public HidAccess {
     // Numeric order (hidraw2 before hidraw10): stable from poll to poll.
     std::sort(nodes.begin(), nodes.end());
 
-    std::string uevent;
+    std::lock_guard lock(m_mutex);
+    std::unordered_map<std::string, CachedNode> seen;
     for (const auto& [n, name] : nodes) {
-      char resolved[PATH_MAX];
-      const std::string link = classDir + "/" + name + "/device";
-      if (!realpath(link.c_str(), resolved)) continue;
-      HidInterfaceInfo info;
-      info.path = resolved;
-      if (!ReadSmallFile(info.path + "/uevent", kMaxUeventSize, uevent) ||
-          !ParseHidId(uevent, info.vendorId, info.productId))
+      const std::string entry = classDir + "/" + name;
+      // The class entry is a link whose target names the device instance,
+      // so an unchanged target means the same plug of the same device: its
+      // identity and descriptor are then taken from the cache instead of
+      // being read again at every poll.
+      char target[PATH_MAX];
+      const ssize_t targetLength = readlink(entry.c_str(), target, sizeof target - 1);
+      const auto cached = m_nodes.find(name);
+      if (targetLength > 0 && cached != m_nodes.end() &&
+          cached->second.linkTarget.compare(0, std::string::npos, target, targetLength) == 0) {
+        out.push_back(cached->second.interface);
+        seen.emplace(name, std::move(cached->second));
         continue;
-      HidDescriptorSummary summary;
-      if (!ReadDescriptor(info.path, summary)) continue;
-      info.inputReportLength = summary.inputReportLength;
-      out.push_back(std::move(info));
+      }
+      CachedNode node;
+      if (!DescribeDevice(entry + "/device", node)) continue;
+      node.node = name;
+      out.push_back(node.interface);
+      if (targetLength > 0) {
+        node.linkTarget.assign(target, static_cast<std::size_t>(targetLength));
+        seen.emplace(name, std::move(node));
+      }
     }
+    m_nodes = std::move(seen);  // forget nodes that went away
     return true;
   }
 
   HidHandle Open(const std::string& path, HidOpenMode mode) override {
     GuardRealIo();
-    // The node's name is listed in the device's own hidraw folder.
+    HandleInfo info;
     std::string node;
-    DIR* dir = opendir((path + "/hidraw").c_str());
-    if (!dir) return kInvalidHidHandle;
-    while (dirent* e = readdir(dir)) {
-      if (HidrawNumber(e->d_name) >= 0) {
-        node = e->d_name;
-        break;
+    {
+      std::lock_guard lock(m_mutex);
+      for (const auto& [name, cached] : m_nodes) {
+        if (cached.interface.path == path) {
+          node = cached.node;
+          info = cached.info;
+          break;
+        }
       }
     }
-    closedir(dir);
-    if (node.empty()) return kInvalidHidHandle;
-
-    // Identity and report layout come from sysfs and are fixed for this
-    // plug; a query fails later when they could not be read now.
-    HandleInfo info;
-    std::string uevent;
-    info.attributesOk = ReadSmallFile(path + "/uevent", kMaxUeventSize, uevent) &&
-                        ParseHidId(uevent, info.attributes.vendorId, info.attributes.productId);
-    info.descriptorOk = ReadDescriptor(path, info.descriptor);
+    if (node.empty()) {
+      // Not seen by the last enumeration: the device's own hidraw folder
+      // names its node; identity and layout are read now.
+      DIR* dir = opendir((path + "/hidraw").c_str());
+      if (!dir) return kInvalidHidHandle;
+      while (dirent* e = readdir(dir)) {
+        if (HidrawNumber(e->d_name) >= 0) {
+          node = e->d_name;
+          break;
+        }
+      }
+      closedir(dir);
+      if (node.empty()) return kInvalidHidHandle;
+      ReadHandleInfo(path, info);
+    }
 
     int flags = O_CLOEXEC | O_NONBLOCK;  // reads wait in poll(), never in read()
     switch (mode) {
@@ -279,6 +298,37 @@ class HidrawAccess final : public HidAccess {
     HidDescriptorSummary descriptor;
   };
 
+  // One hidraw node as the last enumeration saw it; fixed for one plug.
+  struct CachedNode {
+    std::string linkTarget;  // target of the class entry link
+    std::string node;        // "hidrawN"
+    HidInterfaceInfo interface;
+    HandleInfo info;
+  };
+
+  // Identity and report layout of a HID device directory; each query on a
+  // handle fails later if its part could not be read.
+  static void ReadHandleInfo(const std::string& path, HandleInfo& info) {
+    std::string uevent;
+    info.attributesOk = ReadSmallFile(path + "/uevent", kMaxUeventSize, uevent) &&
+                        ParseHidId(uevent, info.attributes.vendorId, info.attributes.productId);
+    info.descriptorOk = ReadDescriptor(path, info.descriptor);
+  }
+
+  // Resolves a node's device link and reads its ids and descriptor; false
+  // for anything that is not a readable HID device.
+  static bool DescribeDevice(const std::string& deviceLink, CachedNode& out) {
+    char resolved[PATH_MAX];
+    if (!realpath(deviceLink.c_str(), resolved)) return false;
+    out.interface.path = resolved;
+    ReadHandleInfo(out.interface.path, out.info);
+    if (!out.info.attributesOk || !out.info.descriptorOk) return false;
+    out.interface.vendorId = out.info.attributes.vendorId;
+    out.interface.productId = out.info.attributes.productId;
+    out.interface.inputReportLength = out.info.descriptor.inputReportLength;
+    return true;
+  }
+
   void GuardRealIo() const {
     if (m_real) CheckRealIoAllowed("hidraw");
   }
@@ -291,10 +341,11 @@ class HidrawAccess final : public HidAccess {
   const std::string m_sysRoot;
   const std::string m_devRoot;
   const bool m_real;
-  // Guards m_handles: the monitor opens and closes while the reader reads
-  // and the user-interface thread writes.
+  // Guards m_handles and m_nodes: the monitor enumerates, opens and closes
+  // while the reader reads and the user-interface thread writes.
   std::mutex m_mutex;
   std::unordered_map<int, HandleInfo> m_handles;
+  std::unordered_map<std::string, CachedNode> m_nodes;  // by node name
 };
 
 }  // namespace

@@ -61,16 +61,23 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
   EXPECT_EQ(length, 65);
   hid->Close(h);
 
-  // A vanished path cannot be opened; an unreadable descriptor fails the
-  // capabilities query only.
+  // A vanished path cannot be opened, also when the last enumeration saw it.
   fs.RemoveNode(10);
   EXPECT_EQ(hid->Open(p10, plat::HidOpenMode::kReadWrite), plat::kInvalidHidHandle);
+  ASSERT_TRUE(hid->Enumerate(list));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(hid->Open(p10, plat::HidOpenMode::kReadWrite), plat::kInvalidHidHandle);
+
+  // A path opened without an enumeration before is described at the open;
+  // an unreadable descriptor then fails the capabilities query only.
   std::filesystem::remove(p2 + "/report_descriptor");
-  const plat::HidHandle h2 = hid->Open(p2, plat::HidOpenMode::kReadWrite);
+  auto fresh = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  const plat::HidHandle h2 = fresh->Open(p2, plat::HidOpenMode::kReadWrite);
   ASSERT_NE(h2, plat::kInvalidHidHandle);
-  EXPECT_TRUE(hid->GetAttributes(h2, a));
-  EXPECT_FALSE(hid->GetInputReportLength(h2, length));
-  hid->Close(h2);
+  EXPECT_TRUE(fresh->GetAttributes(h2, a));
+  EXPECT_EQ(a.vendorId, 0x046D);
+  EXPECT_FALSE(fresh->GetInputReportLength(h2, length));
+  fresh->Close(h2);
 }
 
 TEST(Hidraw, ListThatCannotBeObtainedFails) {

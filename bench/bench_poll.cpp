@@ -1,0 +1,38 @@
+// Cost of one monitor poll while no pad is present: IsStillPresent (which
+// opens every present interface once) and FindAndOpen, with the hidraw
+// backend on a fake sysfs tree of 20 nodes. Goal: well under 1 ms.
+#include <benchmark/benchmark.h>
+
+#include "link/MyHidClass.h"
+#include "tests/hid/fake_sysfs.h"
+
+namespace {
+
+void BM_PollWithoutPad(benchmark::State& state) {
+  lumora::test::FakeSysfs fs;
+  for (int n = 0; n < 20; ++n)
+    fs.AddNode(n, 0x046D, static_cast<uint16_t>(0xC000 + n), lumora::test::VendorDescriptor(8));
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  MyHidClass link(*hid);
+  FillAcceptedIds(link);
+  for (auto _ : state) {
+    bool found = link.IsStillPresent();
+    if (!found) found = link.FindAndOpen();
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_PollWithoutPad)->Unit(benchmark::kMicrosecond);
+
+void BM_EnumerateOnly(benchmark::State& state) {
+  lumora::test::FakeSysfs fs;
+  for (int n = 0; n < 20; ++n)
+    fs.AddNode(n, 0x046D, static_cast<uint16_t>(0xC000 + n), lumora::test::VendorDescriptor(8));
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  std::vector<plat::HidInterfaceInfo> list;
+  for (auto _ : state) benchmark::DoNotOptimize(hid->Enumerate(list));
+}
+BENCHMARK(BM_EnumerateOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
