@@ -26,6 +26,14 @@ constexpr int kDragStripBottom = 25;
 constexpr int kDragStripRight = 260;
 constexpr int kNoticeBelowY = 33;
 
+// Writes a preview zone's shown colour without redrawing (the caller redraws
+// the preview once for both zones).
+void SetShown(int (&shown)[3], Rgb color) {
+  shown[0] = color.r;
+  shown[1] = color.g;
+  shown[2] = color.b;
+}
+
 OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
 
 // A zone colour of the state report: red, green, blue from `at`.
@@ -226,8 +234,8 @@ void CLumora20Dlg::OnInputReport() {
     } else {
       ShowModeButtons(0);
     }
-    LED::SetColor(m_led.m_leftShown, m_leftColor.r, m_leftColor.g, m_leftColor.b);
-    LED::SetColor(m_led.m_rightShown, m_rightColor.r, m_rightColor.g, m_rightColor.b);
+    SetShown(m_led.m_leftShown, m_leftColor);
+    SetShown(m_led.m_rightShown, m_rightColor);
     m_led.update();
     m_zoneMask = (z == kWireZoneRight) ? 1 : (z == kWireZoneLeft) ? 2 : 3;
     ShowZoneSwitches(m_zoneMask);
@@ -317,8 +325,8 @@ void CLumora20Dlg::SendMusicFrame(float level) {
   const Rgb right = MusicFrameColor(level, wheelValue, m_rightColor);
   // The pad takes the second zone's report only after a short pause.
   QThread::msleep(kMusicZoneGapMs);
-  LED::SetColor(m_led.m_leftShown, left.r, left.g, left.b);
-  LED::SetColor(m_led.m_rightShown, right.r, right.g, right.b);
+  SetShown(m_led.m_leftShown, left);
+  SetShown(m_led.m_rightShown, right);
   m_led.update();
   EncodeMusicFrameReport(OutBuffer(m_hid), kWireZoneRight, right, interval);
   m_hid.SendOutputReport();
