@@ -1,0 +1,38 @@
+// The horizontal slider (brightness, id 232, range 0..100; Interval, id 231,
+// range 0..255): a groove with a red fill up to a knob, the value as a red
+// number, and an up and a down arrow that step the value by one. 360 x 49.
+#pragma once
+
+#include "controls/skin.h"
+
+class MySlider3 : public SkinControl {
+ public:
+  explicit MySlider3(QWidget* parent = nullptr);
+
+  // Stores the id, places the knob (x 66 for value 0, y 25), creates the window.
+  bool Create(const QRect& rect, QWidget* parent, int id) override;
+
+  // Knob centre from the value: trunc(230 / m_max * m_value + 66) in single
+  // precision, y 25. Does not redraw.
+  void PlaceKnob();
+
+  int m_knobX = 0;  // knob centre, client pixels; 66..296 by PlaceKnob, 65..295 while dragging
+  int m_knobY = 0;  // 25 from creation on
+  int m_max = 100;  // the largest value; the main window keeps it positive
+  int m_value = 0;  // 0..m_max
+  int m_dragging = 0;
+  int m_plusPressed = 0;   // up arrow held
+  int m_minusPressed = 0;  // down arrow held
+  int m_enabled = 1;       // the slider's own flag: 0 greys the knob and ignores knob and arrows
+
+ protected:
+  void OnLButtonDown(uint32_t keyState, QPoint point) override;
+  void OnLButtonUp(uint32_t keyState, QPoint point) override;
+  void OnMouseMove(uint32_t keyState, QPoint point) override;
+  void OnPaint() override;
+  void DrawLayers(QImage& compose) override;
+};
+
+// The value's font: a bold Arial-like face whose cell (ascent + descent) is
+// at most 16 pixels, as a 16-pixel font height asks.
+QFont SliderValueFont();
