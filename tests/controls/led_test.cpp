@@ -94,11 +94,13 @@ TEST(LedRing, FastDrawingMatchesTheDirectDrawing) {
 }
 
 TEST_F(ControlTest, LedShowsTheRingThroughTheBlackPixelsOfItsOutline) {
-  // Outline: black except a green block in the middle (the pad's surface).
+  // Outline: black except a green block in the middle (the pad's surface),
+  // which also covers the hole inside the ring (radius 45 around the
+  // centre), where the kept surface would show earlier paints.
   QImage outline(208, 121, QImage::Format_RGB32);
   outline.fill(Qt::black);
-  for (int y = 30; y < 90; ++y)
-    for (int x = 50; x < 160; ++x) outline.setPixel(x, y, qRgb(10, 200, 10));
+  for (int y = 10; y < 111; ++y)
+    for (int x = 40; x < 170; ++x) outline.setPixel(x, y, qRgb(10, 200, 10));
   InstallSkinImage(IMG_LED_FRAME, outline);
 
   LED led;
