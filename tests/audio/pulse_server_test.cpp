@@ -32,7 +32,7 @@ constexpr milliseconds kReadPeriod{30};       // the music timer's period
 constexpr milliseconds kFirstDataWithin{8000};  // tone start + first fragment: ~1.5-1.9 s
 
 // Runs a program to its end; returns its exit status (-1 if it could not run).
-int Run(std::vector<std::string> args) {
+int RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -50,7 +50,7 @@ const std::string& ToneFile() {
     const char* dir = mkdtemp(pattern);
     if (!dir) return std::string();
     const std::string file = std::string(dir) + "/tone.wav";
-    const int status = Run({"sox", "-n", "-r", std::to_string(kToneRate), "-c",
+    const int status = RunProgram({"sox", "-n", "-r", std::to_string(kToneRate), "-c",
                             std::to_string(kToneChannels), "-b", "16", file, "synth", "20",
                             "sine", std::to_string(static_cast<int>(kToneHz)), "vol",
                             std::to_string(kToneAmplitude)});
@@ -164,6 +164,24 @@ TEST(PulseServer, MeterReadsTheToneAndThenSilence) {
   ASSERT_GE(again.count(), 0) << "no reading after reactivation; last peak " << last;
   std::printf("after reactivation the tone read %.4f within %lld ms\n", last,
               static_cast<long long>(again.count()));
+
+  // Last, because it ends the server: when the server goes away, reads fail
+  // with a code and a peak of 0 (the meter is never re-created), and the
+  // meter still ends cleanly.
+  ASSERT_EQ(RunProgram({"pactl", "exit"}), 0);
+  const auto start = Clock::now();
+  float peak = -1.0f;
+  code = plat::kAudioOk;
+  while (Clock::now() - start < kFirstDataWithin) {
+    code = meter->GetPeakValue(peak);
+    if (code != plat::kAudioOk) break;
+    std::this_thread::sleep_for(kReadPeriod);
+  }
+  EXPECT_EQ(code, plat::kAudioErrDisconnected);
+  EXPECT_EQ(peak, 0.0f);
+  meter->SetActive(false);
+  meter->SetActive(true);
+  meter.reset();
 }
 
 }  // namespace
