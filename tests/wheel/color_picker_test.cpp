@@ -174,7 +174,7 @@ TEST_F(ColorPickerTest, PressOutsideTheRingCapturesButPicksNothing) {
 TEST_F(ColorPickerTest, HueDragPausesLeftOfTheBoundAndResumes) {
   Press(m_picker, {296, 142});
   Take();
-  Move(m_picker, {296, 142});  // no change of colour, still reported
+  Move(m_picker, {300, 142});  // same direction, same colour: still reported
   ExpectOnePick();
   const float before = m_picker->m_hue;
   for (QPoint p : {QPoint(150, 60), QPoint(180, 60), QPoint(-50, 300)}) {
@@ -209,20 +209,21 @@ TEST_F(ColorPickerTest, SaturationDragStopsAtTheBound) {
 }
 
 TEST_F(ColorPickerTest, MovesWithModifiersOrOtherButtonsDoNothing) {
+  // (Qt drops a move to the point of the previous event, so each move goes somewhere new.)
   Press(m_picker, {296, 142});
   Take();
-  Move(m_picker, {262, 223}, Qt::ControlModifier);
-  Move(m_picker, {262, 223}, Qt::ShiftModifier);
+  Move(m_picker, {262, 221}, Qt::ControlModifier);
+  Move(m_picker, {262, 222}, Qt::ShiftModifier);
   EXPECT_TRUE(Take().empty());
   EXPECT_NEAR(m_picker->m_hue, 175.04f, 0.005);
-  Move(m_picker, {262, 223});  // Ctrl released: the drag resumes
+  Move(m_picker, {262, 223});  // Ctrl and Shift released: the drag resumes
   EXPECT_NEAR(m_picker->m_hue, 76.58f, 0.005);
   ExpectOnePick();
 
   Press(m_picker, {262, 223}, {}, Qt::RightButton);  // left and right held
-  Move(m_picker, {281, 82});
+  Move(m_picker, {281, 83});
   EXPECT_TRUE(Take().empty());
-  Release(m_picker, {281, 82}, {}, Qt::RightButton);
+  Release(m_picker, {281, 83}, {}, Qt::RightButton);
   Move(m_picker, {281, 82});
   EXPECT_NEAR(m_picker->m_hue, 253.73f, 0.005);
   ExpectOnePick();
@@ -278,20 +279,18 @@ TEST_F(ColorPickerTest, PaintShowsRingsMarkersAndPatches) {
   // Markers: black across each half ring.
   EXPECT_EQ(img.pixel(297, 142), qRgb(0, 0, 0));
   EXPECT_EQ(img.pixel(65, 142), qRgb(0, 0, 0));
-  // Hue ring around (183, 143): red just right of the bottom (segment 0),
-  // segment 81 (hue 176.7) on the right, segment 61 (hue 133.1) above it.
-  EXPECT_LE(ChannelDistance(img.pixel(RingPoint(183, 143, 82.5)), qRgb(255, 0, 0)), 24);
+  // Hue ring around (183, 143), where no patch covers it: segment 10 (hue
+  // 21.8) near the bottom, 81 (hue 176.7) on the right, 61 (hue 133.1) above
+  // it, 141 (hue 307.6) near the top. Segment i shows between 82 - i and 83 - i
+  // degrees clockwise (the next segment overlaps the rest).
+  EXPECT_LE(ChannelDistance(img.pixel(RingPoint(183, 143, 72.5)), qRgb(255, 92, 0)), 24);
   EXPECT_LE(ChannelDistance(img.pixel(RingPoint(183, 143, 1.5)), qRgb(0, 255, 241)), 24);
   EXPECT_LE(ChannelDistance(img.pixel(RingPoint(183, 143, 21.5)), qRgb(0, 255, 56)), 24);
   EXPECT_LE(ChannelDistance(img.pixel(RingPoint(183, 143, 301.5)), qRgb(255, 0, 222)), 24);
-  // Saturation ring of hue 175.04 around (180, 143): strong at the top,
-  // nearly white at the bottom.
-  const QRgb top = img.pixel(RingPoint(180, 143, 262.5));
-  const QRgb bottom = img.pixel(RingPoint(180, 143, 97.5));
-  EXPECT_LE(qRed(top), 10);
-  EXPECT_GE(qGreen(top), 250);
-  EXPECT_GE(qRed(bottom), 245);
-  EXPECT_GE(qBlue(bottom), 245);
+  // Saturation ring of hue 175.04 around (180, 143): segment 10 near the top
+  // is the hue lightened 11 steps, segment 150 near the bottom almost white.
+  EXPECT_LE(ChannelDistance(img.pixel(RingPoint(180, 143, 252.5)), qRgb(17, 255, 251)), 24);
+  EXPECT_LE(ChannelDistance(img.pixel(RingPoint(180, 143, 112.5)), qRgb(233, 255, 255)), 24);
 }
 
 TEST_F(ColorPickerTest, RingCacheGivesTheSamePixels) {

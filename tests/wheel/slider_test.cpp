@@ -109,22 +109,25 @@ TEST_F(SliderTest, DragMapsAndClamps) {
   EXPECT_TRUE(Take().empty());  // grabbing sends nothing
   struct {
     int x, knobX, value;
-  } moves[] = {{0, 65, 0},    {400, 295, 100}, {181, 181, 50}, {181, 181, 50},
-               {66, 66, 0},   {67, 67, 0},     {68, 68, 1}};
+  } moves[] = {{0, 65, 0},  {400, 295, 100}, {181, 181, 50}, {181, 181, 50},
+               {66, 66, 0}, {67, 67, 0},     {68, 68, 1}};
+  int y = 100;
   for (const auto& m : moves) {
-    Move(m_bright, {m.x, 200});  // y is ignored while dragging
+    // y is ignored while dragging; it changes so that Qt never drops a move
+    // to the previous point, and a move that changes nothing still reports.
+    Move(m_bright, {m.x, y++});
     EXPECT_EQ(m_bright->m_knobX, m.knobX) << m.x;
     EXPECT_EQ(m_bright->m_knobY, 25);
     EXPECT_EQ(Take(), (std::vector<SentMessage>{{MSG_SLIDER_MOVED, 232, m.value}})) << m.x;
   }
-  Release(m_bright, {68, 200});
+  Release(m_bright, {68, y - 1});  // where the last move was
   EXPECT_EQ(m_bright->m_dragging, 0);
   Move(m_bright, {100, 25});
   EXPECT_TRUE(Take().empty());
 
   // The Interval slider: x 111 gives 51 although 50 places the knob at 111 too.
   Press(m_interval, {111, 25});
-  Move(m_interval, {111, 25});
+  Move(m_interval, {111, 26});
   EXPECT_EQ(m_interval->m_value, 51);
   EXPECT_EQ(m_interval->m_knobX, 111);
   Move(m_interval, {400, 25});
@@ -134,7 +137,7 @@ TEST_F(SliderTest, DragMapsAndClamps) {
 
 TEST_F(SliderTest, DragWithShiftPausesAndTheKnobStaysGrabbed) {
   Press(m_bright, {181, 25});
-  Move(m_bright, {250, 25}, Qt::ShiftModifier);
+  Move(m_bright, {250, 24}, Qt::ShiftModifier);
   EXPECT_EQ(m_bright->m_value, 50);
   EXPECT_TRUE(Take().empty());
   Move(m_bright, {250, 25});
