@@ -1,0 +1,77 @@
+// End-to-end harness: the real main window, headless (offscreen), on the
+// simulated pad and meter. Scenarios press, drag and release at window
+// coordinates through Qt's real event routing and read back what the pad
+// received and what the window shows.
+//
+//   WindowHarness w;             // pad plugged in, window started
+//   ASSERT_TRUE(w.WaitAttached());
+//   w.Click(100, 200);
+//   EXPECT_EQ(w.LastOutput(3), Bytes({0x00, 0x07, 0x00}));
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/CLumora20Dlg.h"
+#include "platform/sim_audio.h"
+#include "platform/sim_pad.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// What a modal dialog showed before the harness closed it.
+struct ModalSeen {
+  QString title;
+  QStringList texts;  // every QLabel's text, in child order
+  QString className;  // the dialog's C++ class (AboutDialog, CAboutDlg, Tip, ...)
+};
+
+class WindowHarness {
+ public:
+  struct Options {
+    bool padPlugged = true;
+    bool start = true;
+  };
+  WindowHarness() : WindowHarness(Options{}) {}
+  explicit WindowHarness(Options options);
+  ~WindowHarness();
+
+  void Start();  // builds the window, initialises it and shows it
+
+  // Waits (processing events) until the window handled the pad's arrival:
+  // lamp on and the controls enabled.
+  bool WaitAttached(int timeoutMs = 4000);
+  bool WaitDetached(int timeoutMs = 4000);
+  // Waits until the pad's version report made the window ready.
+  bool WaitReady(int timeoutMs = 4000);
+  void Pump(int ms);  // process events for ms
+
+  // Real mouse input at window client coordinates.
+  void Press(int x, int y, Qt::KeyboardModifiers mods = {});
+  void Release(int x, int y, Qt::KeyboardModifiers mods = {});
+  void Move(int x, int y, Qt::KeyboardModifiers mods = {});
+  void Click(int x, int y) { Press(x, y); Release(x, y); }
+  void DoubleClick(int x, int y);
+
+  // Runs `action`; if a modal dialog opens meanwhile, records it and closes
+  // it (Escape, or OK), so the scenario goes on. nullopt when none opened.
+  std::optional<ModalSeen> ExpectModal(const std::function<void()>& action, int waitMs = 300);
+
+  QImage Grab();              // the composed window
+  QRgb Pixel(int x, int y);   // one pixel of Grab()
+
+  std::vector<Bytes> Outputs(std::size_t firstBytes = 65) const;  // pad's received reports, cut
+  std::optional<Bytes> LastOutput(std::size_t firstBytes) const;
+  void ClearOutputs() { pad->ClearOutputs(); }
+
+  // Controls the window enables and disables together with the pad.
+  std::vector<QWidget*> OperableControls() const;
+
+  plat::SimHid hid;
+  plat::SimPad* pad = nullptr;
+  plat::SimAudio audio;
+  std::unique_ptr<CLumora20Dlg> window;
+};

@@ -1,0 +1,298 @@
+// End-to-end scenarios of the main window on the simulated pad.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "app/dialogs.h"
+#include "window_harness.h"
+
+namespace {
+
+constexpr QRgb kLampOn = 0xC80000;   // RGB(200, 0, 0)
+constexpr QRgb kLampOff = 0x5A5A5A;  // RGB(90, 90, 90)
+constexpr int kLampX = 129, kLampY = 19;
+
+void ExpectControlsEnabled(WindowHarness& w, bool enabled) {
+  const auto controls = w.OperableControls();
+  ASSERT_EQ(controls.size(), 12u);
+  for (QWidget* c : controls) EXPECT_EQ(c->isEnabled(), enabled) << typeid(*c).name();
+  // The menu, its button, the lamp and the preview are never disabled.
+  EXPECT_TRUE(w.window->m_menuButton.isEnabled());
+  EXPECT_TRUE(w.window->m_fileMenu.isEnabled());
+}
+
+TEST(MainWindow, StartsDisconnectedWithControlsDisabledAndSendsNothing) {
+  WindowHarness w({.padPlugged = false});
+  CLumora20Dlg& d = *w.window;
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumora 2.0"));
+  EXPECT_EQ(d.size(), QSize(360, 695));
+  EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(d.m_osIndex, 8);
+  ExpectControlsEnabled(w, false);
+  EXPECT_EQ(w.Pixel(kLampX, kLampY), kLampOff);
+  EXPECT_EQ(d.m_brightnessSlider.m_knobX, 181);
+  EXPECT_EQ(d.m_intervalSlider.m_knobX, 111);
+  EXPECT_EQ(d.m_captureSwitch.m_on, 1);
+  EXPECT_TRUE(d.m_fileMenu.isHidden());
+  w.Pump(700);  // more than one poll
+  EXPECT_TRUE(w.Outputs().empty());
+  EXPECT_EQ(d.m_hid.m_open.load(), 0);
+}
+
+TEST(MainWindow, MembersNotSetByTheConstructorStartAtZero) {
+  WindowHarness w({.padPlugged = false, .start = false});
+  LumoraBackends backends;
+  backends.hid = &w.hid;
+  CLumora20Dlg d(backends);
+  EXPECT_EQ(d.m_deviceReady, 0);
+  EXPECT_EQ(d.m_mode + d.m_savedMode + d.m_zoneMask + d.m_leftMode + d.m_rightMode, 0);
+  EXPECT_EQ(d.m_leftInterval + d.m_rightInterval + d.m_osIndex + d.m_audioResult, 0);
+  EXPECT_EQ(d.m_leftColor, Rgb{});
+  EXPECT_EQ(d.m_leftFlashTicks + d.m_rightBreatheLevel + d.m_leftAuto2Step, 0);
+  EXPECT_EQ(d.m_leftAuto1Rgb[0], 25.5f);  // the Auto colours start at 25.5
+  EXPECT_EQ(d.m_dragging, 0);
+  EXPECT_EQ(d.m_audioMeter, nullptr);
+  EXPECT_TRUE(d.m_firmwareMajor.isEmpty());
+}
+
+TEST(MainWindow, PlugAndUnplugFollowTheLamp) {
+  WindowHarness w({.padPlugged = false});
+  w.pad->Plug();
+  ASSERT_TRUE(w.WaitAttached());
+  w.Pump(50);
+  EXPECT_EQ(w.Pixel(kLampX, kLampY), kLampOn);
+  ExpectControlsEnabled(w, true);
+  // The attach report is the first thing the pad receives: 00 07 00.
+  ASSERT_FALSE(w.Outputs(3).empty());
+  EXPECT_EQ(w.Outputs(3).front(), (Bytes{0x00, 0x07, 0x00}));
+  EXPECT_EQ(w.pad->Outputs().front().length, 65u);
+  ASSERT_TRUE(w.WaitReady());
+  EXPECT_EQ(w.window->m_firmwareMajor, QStringLiteral("1"));
+  EXPECT_EQ(w.window->m_firmwareMinor, QStringLiteral("05"));
+
+  w.pad->Unplug();
+  ASSERT_TRUE(w.WaitDetached());
+  w.Pump(50);
+  EXPECT_EQ(w.Pixel(kLampX, kLampY), kLampOff);
+  ExpectControlsEnabled(w, false);
+  EXPECT_EQ(w.window->m_deviceReady, 0);
+
+  w.pad->Plug();  // a new plug: a new path, attached again
+  ASSERT_TRUE(w.WaitAttached());
+  EXPECT_EQ(w.Pixel(kLampX, kLampY), kLampOn);
+}
+
+TEST(MainWindow, AttachReportWaitsTwoHundredMilliseconds) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitAttached());
+  w.ClearOutputs();
+  const auto before = std::chrono::steady_clock::now();
+  w.window->HandleMessage(MSG_HID_ATTACHED, 0, 0);
+  ASSERT_FALSE(w.pad->Outputs().empty());  // sent inside the handler
+  const auto sent = w.pad->Outputs().front().time;
+  EXPECT_GE(sent - before, std::chrono::milliseconds(195));
+  EXPECT_LT(sent - before, std::chrono::milliseconds(400));
+}
+
+// The pad's state report for the right zone: (1, 0, 255, 0, 100), zone code 1.
+void PlugWithRightZoneState(WindowHarness& w) {
+  plat::SimPadState state;
+  state.right = {1, 0, 255, 0, 100};
+  state.zoneCode = 1;
+  w.pad->SetState(state);
+  w.pad->Plug();
+  ASSERT_TRUE(w.WaitAttached());
+  ASSERT_TRUE(w.WaitReady());
+  // 00 07 00, then the acknowledgement 00 08 00 of the state report.
+  // Waiting here must keep the window's thread running: it sends the reply.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.pad->Outputs().size() >= 2; }, 2000));
+  EXPECT_EQ(w.Outputs(3).at(1), (Bytes{0x00, 0x08, 0x00}));
+}
+
+TEST(MainWindow, StateReportReplacesTheLightingAndIsAcknowledged) {
+  WindowHarness w({.padPlugged = false});
+  CLumora20Dlg& d = *w.window;
+  d.m_captureSwitch.m_on = 0;  // music mode off, as the settings normally leave it
+  PlugWithRightZoneState(w);
+  EXPECT_EQ(d.m_mode, 1);
+  EXPECT_NEAR(d.m_colorPicker.m_hue, 120.0f, 1e-4);
+  EXPECT_EQ(d.m_colorPicker.m_saturation, 100.0f);
+  EXPECT_EQ(d.m_brightnessSlider.m_value, 100);
+  EXPECT_EQ(d.m_intervalSlider.m_value, 100);
+  EXPECT_EQ(d.m_rightColor, (Rgb{0, 255, 0}));
+  EXPECT_EQ(d.m_rightMode, 1);
+  EXPECT_EQ(d.m_rightInterval, 100);
+  EXPECT_EQ(d.m_zoneMask, 1);
+  EXPECT_EQ(d.m_leftSwitch.m_on, 0);
+  EXPECT_EQ(d.m_rightSwitch.m_on, 1);
+  EXPECT_EQ(d.m_modeButtons[0].m_pressed, 1);
+  EXPECT_EQ(d.m_powerButton.m_on, 1);
+  EXPECT_EQ(d.m_intervalSlider.m_enabled, 0);  // Bright has no speed
+  EXPECT_EQ(d.m_savedMode, 1);
+  EXPECT_EQ(d.m_led.m_rightShown[1], 255);
+}
+
+TEST(MainWindow, StateReportWhileMusicModeIsOnLeavesTheWheel) {
+  WindowHarness w({.padPlugged = false});
+  CLumora20Dlg& d = *w.window;
+  ASSERT_EQ(d.m_captureSwitch.m_on, 1);
+  PlugWithRightZoneState(w);
+  EXPECT_EQ(d.m_mode, 1);
+  EXPECT_EQ(d.m_rightColor, (Rgb{0, 255, 0}));
+  EXPECT_EQ(d.m_colorPicker.m_hue, 0.0f);  // still the red it was created with
+  EXPECT_EQ(d.m_brightnessSlider.m_value, 50);
+  for (auto& button : d.m_modeButtons) EXPECT_EQ(button.m_pressed, 0);
+  EXPECT_EQ(d.m_powerButton.m_on, 0);
+}
+
+TEST(MainWindow, DraggingTheTitleStripKeepsTheGrabbedPointUnderThePointer) {
+  WindowHarness w({.padPlugged = false});
+  const QPoint start = w.window->pos();
+  w.Press(10, 10);
+  w.Move(30, 45);
+  EXPECT_EQ(w.window->pos(), start + QPoint(20, 35));
+  // With Ctrl held the window stays.
+  const QPoint held = w.window->pos();
+  QMouseEvent ctrlMove(QEvent::MouseMove, QPointF(60, 60), w.window->mapToGlobal(QPointF(60, 60)),
+                       Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(w.window.get(), &ctrlMove);
+  EXPECT_EQ(w.window->pos(), held);
+  w.Release(30, 45);
+  EXPECT_EQ(w.window->m_dragging, 0);
+  // A press right of x = 260 in the strip starts no drag.
+  w.Press(270, 10);
+  EXPECT_EQ(w.window->m_dragging, 0);
+  w.Release(270, 30);
+}
+
+TEST(MainWindow, HotAreasActOnReleaseWithRightAndBottomEdgesExcluded) {
+  struct Case {
+    QPoint at;
+    bool minimises;
+    bool closes;
+  };
+  const Case cases[] = {
+      {{267, 8}, true, false},   {{282, 20}, true, false},  {{283, 20}, false, false},
+      {{282, 21}, false, false}, {{335, 5}, false, true},   {{351, 19}, false, true},
+      {{352, 19}, false, false}, {{351, 20}, false, false},
+  };
+  for (const Case& c : cases) {
+    WindowHarness w({.padPlugged = false});
+    w.Press(c.at.x(), c.at.y());
+    w.Release(c.at.x(), c.at.y());
+    EXPECT_EQ(w.window->isMinimized(), c.minimises) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(w.window->isVisible(), !c.closes || c.minimises) << c.at.x() << "," << c.at.y();
+    if (c.minimises) {
+      // Hidden about 300 ms later; the timer stops at its next tick.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window->isVisible(); }, 1000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window->m_hideTimer.isActive(); }, 1000));
+    }
+  }
+}
+
+TEST(MainWindow, NoticeBelowTheTitleStripWhileNoPadIsOpen) {
+  WindowHarness w({.padPlugged = false});
+  // On the (disabled) colour wheel: its click reaches the window.
+  auto seen = w.ExpectModal([&] { w.Press(100, 200); });
+  w.Release(100, 200);
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->title, QStringLiteral("Tip"));
+  EXPECT_TRUE(seen->texts.contains(
+      QStringLiteral("The Lumora is not connected and can not be operated")));
+  // In the title strip (y up to 33) nothing is shown.
+  for (QPoint p : {QPoint(100, 30), QPoint(100, 33), QPoint(300, 10)}) {
+    auto none = w.ExpectModal([&] { w.Press(p.x(), p.y()); }, 150);
+    w.Release(p.x(), p.y());
+    EXPECT_FALSE(none.has_value()) << p.x() << "," << p.y();
+  }
+}
+
+TEST(MainWindow, NoNoticeWhileThePadIsOpen) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitAttached());
+  auto seen = w.ExpectModal([&] { w.Press(5, 600); }, 150);
+  w.Release(5, 600);
+  EXPECT_FALSE(seen.has_value());
+}
+
+// Opens the menu with the menu button, moves to `row` and releases there.
+std::optional<ModalSeen> ChooseMenuRow(WindowHarness& w, int row) {
+  w.Click(23, 19);
+  EXPECT_TRUE(w.window->m_fileMenu.isVisible());
+  const int y = 41 + 15 + (row - 1) * 30;
+  w.Move(60, y);
+  EXPECT_EQ(w.window->m_fileMenu.m_hoverRow, row);
+  w.Press(60, y);
+  return w.ExpectModal([&] { w.Release(60, y); });
+}
+
+TEST(MainWindow, AboutShowsTheFirmwareLineOnlyWhileThePadIsReady) {
+  WindowHarness w({.padPlugged = false});
+  auto before = ChooseMenuRow(w, 3);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_FALSE(w.window->m_fileMenu.isVisible());
+  EXPECT_EQ(before->title, QStringLiteral("About Lumora 2.0"));
+  EXPECT_EQ(before->texts, (QStringList{QStringLiteral("App Version:V2.0.4"), QString()}));
+
+  w.pad->Plug();
+  ASSERT_TRUE(w.WaitReady());
+  auto ready = ChooseMenuRow(w, 3);
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_EQ(ready->texts, (QStringList{QStringLiteral("App Version:V2.0.4"),
+                                       QStringLiteral("Firmware Version:V1.05")}));
+
+  w.pad->Unplug();
+  ASSERT_TRUE(w.WaitDetached());
+  auto after = ChooseMenuRow(w, 3);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->texts.value(1), QString());
+}
+
+TEST(MainWindow, WindowMenuAboutShowsTheResourceTexts) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitReady());
+  for (int command : {16, 16 + 0xF}) {
+    auto seen = w.ExpectModal([&] { w.window->OnSysCommand(command); });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->texts, (QStringList{QStringLiteral("App Version:V2.0"), QString()}));
+  }
+  EXPECT_FALSE(w.ExpectModal([&] { w.window->OnSysCommand(32); }, 100).has_value());
+}
+
+TEST(MainWindow, LinkMessagesAreHandledWhileAModalDialogIsOpen) {
+  WindowHarness w({.padPlugged = false});
+  Tip tip(w.window.get());
+  bool attachedWhileOpen = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (w.window->m_stateLamp.m_on == 1 && tip.isVisible()) {
+      attachedWhileOpen = true;
+      tip.accept();
+    }
+  });
+  QTimer::singleShot(4000, &tip, &QDialog::reject);
+  poll.start();
+  w.pad->Plug();
+  tip.exec();
+  EXPECT_TRUE(attachedWhileOpen);
+}
+
+TEST(MainWindow, MenuReleaseBelowItClosesWithoutChoosing) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitAttached());
+  w.ClearOutputs();
+  w.Click(23, 19);
+  ASSERT_TRUE(w.window->m_fileMenu.isVisible());
+  const int hueBefore = static_cast<int>(w.window->m_colorPicker.m_hue);
+  auto seen = w.ExpectModal([&] { w.Click(296, 180); }, 150);  // on the wheel
+  EXPECT_FALSE(seen.has_value());
+  EXPECT_FALSE(w.window->m_fileMenu.isVisible());
+  EXPECT_EQ(static_cast<int>(w.window->m_colorPicker.m_hue), hueBefore);  // the click did not reach it
+}
+
+}  // namespace
