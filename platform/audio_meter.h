@@ -7,7 +7,10 @@
 //   platform/sim/audio_sim.cpp      a scripted meter for tests and the demo
 //                                   (platform/sim_audio.h)
 //
-// Use from the main window (one thread, the UI thread):
+// A meter is used from one thread at a time (the UI thread); its backend may
+// run a thread of its own, which it ends at destruction.
+//
+// Use from the main window:
 //   int code = 0;
 //   std::unique_ptr<plat::PeakMeter> meter = plat::CreateDefaultOutputMeter(code);
 //   // meter == nullptr and code != 0 when no sound server could be reached.
