@@ -37,7 +37,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 
 namespace {
@@ -242,15 +241,17 @@ void DrawTitleStrip(QPainter& p) {
 
   // Minimise mark inside its hot area (267, 8)-(283, 21).
   const QColor mark(196, 196, 202);
+  const QPointF minC = QRectF(kMinimizeHot).center();  // (275, 14.5)
   p.setPen(QPen(mark, 2.0, Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(QPointF(270, 15.0), QPointF(281, 15.0));
+  p.drawLine(QPointF(minC.x() - 5, minC.y() + 0.5), QPointF(minC.x() + 6, minC.y() + 0.5));
   // Middle mark (no function): a small square outline.
   p.setPen(QPen(QColor(120, 120, 128), 1.4));
   p.drawRect(QRectF(302.5, 8.5, 10, 10));
   // Close mark inside its hot area (335, 5)-(352, 20).
+  const QPointF closeC = QRectF(kCloseHot).center();  // (343.5, 12.5)
   p.setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(QPointF(338.5, 7.5), QPointF(348.5, 17.5));
-  p.drawLine(QPointF(348.5, 7.5), QPointF(338.5, 17.5));
+  p.drawLine(closeC + QPointF(-5, -5), closeC + QPointF(5, 5));
+  p.drawLine(closeC + QPointF(5, -5), closeC + QPointF(-5, 5));
 }
 
 void DrawWheelArea(QPainter& p) {
@@ -527,7 +528,7 @@ QImage SliderTrack(const QImage& bg) {
 
 // Knob 150 (enabled, red) or 174 (disabled, grey RGB(64, 56, 56)): a disc
 // spanning x and y 4..26 with a dark rim; key outside the disc.
-QImage Knob(const QImage& bg, bool enabled) {
+QImage Knob(bool enabled) {
   QImage layer = Layer(32, 32);
   QPainter p(&layer);
   Smooth(p);
@@ -559,7 +560,6 @@ QImage Knob(const QImage& bg, bool enabled) {
   // Under the knob lies mostly the groove; blend its edge against the groove.
   QImage under(32, 32, QImage::Format_RGB32);
   under.fill(QColor(16, 16, 19));
-  (void)bg;
   return ComposeKeyed(under, layer, kKeyGrey);
 }
 
@@ -980,8 +980,8 @@ int main(int argc, char** argv) {
   std::map<int, QImage> img;
   img[199] = bg;
   img[149] = SliderTrack(bg);
-  img[150] = Knob(bg, true);
-  img[174] = Knob(bg, false);
+  img[150] = Knob(true);
+  img[174] = Knob(false);
   img[152] = SwitchBody(Crop(bg, kLeftSwitch), 55, 28);
   img[156] = SwitchBody(Crop(bg, kCaptureSwitch), 49, 27);
   // Knobs blend against the switch body they sit on.

@@ -178,7 +178,7 @@ TEST(SkinImages, StateImagesShareTheirKeyMask) {
 
 TEST(SkinImages, KnobColoursFollowTheTable) {
   // The off knobs carry the table's greys at their body; the on knobs are red.
-  EXPECT_TRUE(Is(Load(155), 10, 10, qRgb(80, 72, 71)) || Count(Load(155), qRgb(80, 72, 71)) > 0);
+  EXPECT_GT(Count(Load(155), qRgb(80, 72, 71)), 0);
   EXPECT_GT(Count(Load(159), qRgb(95, 78, 78)), 0);
   for (int id : {154, 157}) {
     const QImage img = Load(id);
