@@ -719,7 +719,7 @@ QImage MenuButton(const QImage& bg, bool pressed) {
 QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
   QImage out = Crop(bg, kPreview);
   const QRectF outer(12.5, 9.5, 183, 102);  // pad outline incl. rim
-  const double rimW = 4.0;
+  const double rimW = 5.0;
   const QRectF inner = outer.adjusted(rimW, rimW, -rimW, -rimW);
   const double rOuter = 16, rInner = rOuter - rimW;
 
