@@ -718,7 +718,7 @@ QImage MenuButton(const QImage& bg, bool pressed) {
 // 195: the rim must stay outside radius 45 from that centre.
 QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
   QImage out = Crop(bg, kPreview);
-  const QRectF outer(12.5, 9.5, 183, 102);  // pad outline incl. rim
+  const QRectF outer(11.5, 8.5, 185, 104);  // pad outline incl. rim
   const double rimW = 5.0;
   const QRectF inner = outer.adjusted(rimW, rimW, -rimW, -rimW);
   const double rOuter = 16, rInner = rOuter - rimW;
@@ -727,10 +727,10 @@ QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
   {
     QPainter p(&out);
     Smooth(p);
-    for (int i = 6; i >= 1; --i) {
+    for (int i = 5; i >= 1; --i) {
       p.setPen(Qt::NoPen);
       p.setBrush(QColor(0, 0, 0, 14));
-      p.drawRoundedRect(outer.adjusted(-i, -i + 2, i, i + 2), rOuter + i, rOuter + i);
+      p.drawRoundedRect(outer.adjusted(-i, -i + 1, i, i + 1), rOuter + i, rOuter + i);
     }
   }
   // Pad surface inside the rim: dark cloth with a fine weave and a logo.
