@@ -1,5 +1,7 @@
 // Drawing basics shared by the controls: keyed images, colour packing,
 // strokes, the two paint schemes, disabled controls and double clicks.
+#include <tuple>
+
 #include "control_fixture.h"
 #include "controls/MyButton1.h"
 #include "controls/Switch1.h"
@@ -192,4 +194,20 @@ TEST(KeyState, ExactlyLeftButtonMeansNoShiftCtrlOrOtherButton) {
     EXPECT_EQ(KeyStateOf(&e), c.state);
     EXPECT_EQ(IsExactlyLeftButton(&e), c.exactlyLeft);
   }
+}
+
+TEST(ImageTable, LoadsTheEmbeddedImagesByIdAsRgb32) {
+  ClearSkinImageCache();
+  const std::tuple<int, int, int> sizes[] = {
+      {IMG_SLIDER_TRACK, 360, 49},    {IMG_SWITCH1_BODY, 55, 28},  {IMG_BUTTON1_PRESSED, 49, 26},
+      {IMG_BUTTON3_PRESSED, 23, 23}, {IMG_BUTTON2_ON, 35, 35},     {IMG_WINDOW_BACKGROUND, 360, 695},
+      {IMG_LED_FRAME, 208, 121},
+  };
+  for (auto [id, w, h] : sizes) {
+    const QImage& img = LoadSkinImage(id);
+    EXPECT_EQ(img.size(), QSize(w, h)) << id;
+    EXPECT_EQ(img.format(), QImage::Format_RGB32) << id;
+    EXPECT_EQ(&LoadSkinImage(id), &img) << id;  // decoded once, kept
+  }
+  EXPECT_TRUE(LoadSkinImage(4242).isNull());
 }
