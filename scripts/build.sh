@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds into build/<kind> (kind: release | address | thread).
+# Further arguments name the targets to build (default: everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"
+shift || true
 dir="build/$kind"
 san=""
 case "$kind" in
@@ -11,4 +13,6 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE="$san" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

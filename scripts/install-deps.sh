@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Lumora needs to build, run and test on Debian 12.
 # Run as root (or with sudo available). Skips apt when all is present.
+# `install-deps.sh run` adds what the headless start needs (screenshots).
 set -euo pipefail
 PKGS=(
   g++ cmake make pkg-config
@@ -12,6 +13,9 @@ PKGS=(
   xvfb xauth                            # virtual display for headless start and screenshots
   fonts-dejavu-core                     # the faces the skin and dialogs use
 )
+if [ "${1:-}" = "run" ]; then
+  PKGS+=(imagemagick)                 # `import`: screenshot of the window on a virtual display
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

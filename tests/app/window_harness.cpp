@@ -50,7 +50,15 @@ bool WindowHarness::WaitDetached(int timeoutMs) {
 }
 
 bool WindowHarness::WaitReady(int timeoutMs) {
-  return QTest::qWaitFor([&] { return window->m_deviceReady == 1; }, timeoutMs);
+  return QTest::qWaitFor(
+      [&] {
+        if (window->m_deviceReady != 1) return false;
+        for (const auto& report : pad->Outputs()) {
+          if (report.bytes.size() > 1 && report.bytes[1] == 0x08) return true;  // acknowledged
+        }
+        return false;
+      },
+      timeoutMs);
 }
 
 void WindowHarness::Pump(int ms) { QTest::qWait(ms); }

@@ -45,7 +45,8 @@ class WindowHarness {
   // lamp on and the controls enabled.
   bool WaitAttached(int timeoutMs = 4000);
   bool WaitDetached(int timeoutMs = 4000);
-  // Waits until the pad's version report made the window ready.
+  // Waits until the pad's version report made the window ready and its state
+  // report was acknowledged (the pad sends both after command 7).
   bool WaitReady(int timeoutMs = 4000);
   void Pump(int ms);  // process events for ms
 
