@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,12 +38,14 @@ QFont SliderValueFont() {
                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     f.setStyleHint(QFont::SansSerif);
     f.setWeight(QFont::Bold);  // 700
-    // A font height of 16 means the whole cell, not the em: take the largest
-    // pixel size whose ascent + descent fits in 16.
-    for (int px = 16; px > 8; --px) {
-      f.setPixelSize(px);
-      if (QFontMetrics(f).height() <= 16) break;
-    }
+    // A font height of 16 means the whole cell (ascent + descent), not the em.
+    // Arial's cell is 1.149 em, so the em is 14 pixels; the stand-in faces'
+    // own cell metrics differ too much to be measured instead.
+    f.setPixelSize(14);
+    // A font width of 6 asks for an average character width of 6 pixels:
+    // narrow the face to it (stretch in percent).
+    const int average = QFontMetrics(f).averageCharWidth();
+    if (average > 0) f.setStretch(std::clamp(600 / average, 50, 200));
     return f;
   }();
   return font;

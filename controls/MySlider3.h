@@ -33,6 +33,7 @@ class MySlider3 : public SkinControl {
   void DrawLayers(QImage& compose) override;
 };
 
-// The value's font: a bold Arial-like face whose cell (ascent + descent) is
-// at most 16 pixels, as a 16-pixel font height asks.
+// The value's font: a bold Arial-like face with a 16-pixel cell (a 14-pixel
+// em) and an average character about 6 pixels wide, as a font of height 16
+// and width 6 asks.
 QFont SliderValueFont();
