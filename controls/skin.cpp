@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -21,9 +22,27 @@ std::unordered_map<int, QImage>& ImageCache() {
   return cache;
 }
 
+// Qt converts a large image (more than 64 KiB) on its worker threads, which
+// the thread sanitizer cannot follow through the uninstrumented Qt library;
+// converting strips of under 64 KiB keeps every conversion on this thread.
+QImage ConvertOnThisThread(const QImage& image, QImage::Format format) {
+  constexpr qsizetype STRIP_BYTES = 60000;
+  const qsizetype lineBytes = std::max<qsizetype>(1, qsizetype(image.width()) * 4);
+  const int stripRows = static_cast<int>(std::max<qsizetype>(1, STRIP_BYTES / lineBytes));
+  QImage out(image.size(), format);
+  for (int top = 0; top < image.height(); top += stripRows) {
+    const int rows = std::min(stripRows, image.height() - top);
+    const QImage strip = image.copy(0, top, image.width(), rows).convertToFormat(format);
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(out.scanLine(top + y), strip.constScanLine(y),
+                  static_cast<size_t>(out.bytesPerLine()));
+  }
+  return out;
+}
+
 QImage ToRgb32(const QImage& image) {
   if (image.isNull() || image.format() == QImage::Format_RGB32) return image;
-  return image.convertToFormat(QImage::Format_RGB32);
+  return ConvertOnThisThread(image, QImage::Format_RGB32);
 }
 
 bool IsThirtyTwoBit(QImage::Format f) {
@@ -258,9 +277,16 @@ QImage SkinControl::BackgroundUnderControl() const {
     return clear;
   }
   const QPoint at = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
-  // Converted before cutting so that any part beyond the picture is
-  // transparent rather than black.
-  return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(QRect(at, size()));
+  // Any part beyond the picture stays transparent.
+  QImage piece(size(), QImage::Format_ARGB32_Premultiplied);
+  piece.fill(Qt::transparent);
+  const QRect from = QRect(at, size()).intersected(picture.rect());
+  for (int y = from.top(); y <= from.bottom(); ++y) {
+    const auto* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    auto* d = reinterpret_cast<QRgb*>(piece.scanLine(y - at.y()));
+    for (int x = from.left(); x <= from.right(); ++x) d[x - at.x()] = 0xFF000000u | s[x];
+  }
+  return piece;
 }
 
 void SkinControl::PaintWithBackgroundCopy() {
