@@ -142,3 +142,36 @@ TEST(MusicFrames, TheMeterRunsOnlyWithTimerOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LightingReports, SentByTheWindowFromTheWheelAndTheIntervalSlider) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitReady());
+  CLumora20Dlg& d = *w.window;
+  w.ClearOutputs();
+  d.m_zoneMask = 3;
+  d.SendLightingReport(1);  // wheel red at 100, Interval 50
+  d.SendLightingReport(4);  // Auto 1 keeps bytes 6..8 of the colour report
+  d.SendLightingReport(6);  // not a lighting mode: nothing
+  const auto out = w.Outputs(9);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], (Bytes{0x00, 0x01, 0x00, 0x05, 0xFF, 0x00, 0x00, 0x32, 0xFF}));
+  EXPECT_EQ(out[1], (Bytes{0x00, 0x04, 0x00, 0x02, 0x32, 0xFF, 0x00, 0x32, 0xFF}));
+  EXPECT_EQ(w.pad->Outputs()[0].length, 65u);
+  EXPECT_EQ(w.pad->State().left.mode, 4);  // the pad runs Auto 1 now
+}
+
+TEST(LightingReports, NothingReachesAnAbsentPadWhileTheBufferStillChanges) {
+  WindowHarness w({.padPlugged = false});
+  CLumora20Dlg& d = *w.window;
+  d.m_zoneMask = 2;
+  d.SendLightingReport(2);
+  EXPECT_EQ(d.m_hid.m_outReport[1], 0x02);
+  EXPECT_EQ(d.m_hid.m_outReport[2], 0x02);  // left zone
+  EXPECT_EQ(d.m_hid.m_outReport[4], 0xFF);
+  w.Pump(50);
+  EXPECT_TRUE(w.Outputs().empty());
+}
+
+}  // namespace
