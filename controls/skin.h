@@ -86,7 +86,10 @@ uint32_t ColorFromDoubleChannels(double r, double g, double b);
 
 // Anti-aliased strokes on an image, as the skin draws its lines and arcs:
 // high-quality smoothing, flat line caps, pen width in pixels, colours as
-// 0xAARRGGBB. One object per drawing step; it ends painting when destroyed.
+// 0xAARRGGBB. Coordinates put pixel centres on whole numbers (a one-pixel
+// line from (0, 3) to (20, 3) fills row 3 exactly), so the painter is shifted
+// by half a pixel against Qt's own convention; Painter() keeps that shift.
+// One object per drawing step; it ends painting when destroyed.
 class StrokePainter {
  public:
   explicit StrokePainter(QImage& target);
