@@ -100,5 +100,20 @@ int main(int argc, char** argv) {
   const double fast = MedianMicroseconds([&] { LED::DrawRingFast(b, kSize, kFirst, kSecond); });
   std::printf("LED ring median of 300: direct %.1f us, table %.1f us, ratio %.1f\n", direct, fast,
               direct / fast);
+
+  // A whole paint of the preview widget: ring, keyed outline, copy to the window.
+  QWidget window;
+  window.resize(360, 695);
+  LED led;
+  led.Create(QRect(152, 574, 208, 121), &window, 241);
+  window.show();
+  while (!window.windowHandle() || !window.windowHandle()->isExposed())
+    QCoreApplication::processEvents();
+  int i = 0;
+  const double paint = MedianMicroseconds([&] {
+    led.SetLeftColor(255, i++ & 0xFF, 0);
+    led.repaint();
+  });
+  std::printf("LED widget paint median of 300: %.1f us\n", paint);
   return 0;
 }
