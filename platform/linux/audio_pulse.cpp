@@ -162,8 +162,8 @@ class PulsePeakMeter final : public PeakMeter {
     if (!finished) return kAudioErrTimeout;
     if (m_monitorName.empty()) return kAudioErrNoOutput;
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kMeterRateHz, kMeterChannels};
-    m_stream = pa_stream_new(m_context, kStreamName, &spec, nullptr);
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, kMeterRateHz, kMeterChannels};
+    m_stream = pa_stream_new(m_context, kStreamName, &sampleFormat, nullptr);
     if (!m_stream) return kAudioErrStream;
     pa_stream_set_state_callback(m_stream, &OnStreamState, this);
     pa_stream_set_read_callback(m_stream, &OnStreamRead, this);
