@@ -442,6 +442,11 @@ void CLumora20Dlg::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CLumora20Dlg::mouseReleaseEvent(QMouseEvent* event) {
+  // Qt sends the release to the widget that got the press (this window)
+  // wherever it lands; unless the window holds the capture for a drag, a
+  // release over a control belongs to that control (the lights toggle flips
+  // at any release over it).
+  if (!m_dragging && DeliverToWidgetUnderPointer(this, event)) return;
   if (event->button() == Qt::LeftButton) {
     const QPoint p = event->position().toPoint();
     OnLButtonUp(p.x(), p.y());

@@ -219,6 +219,21 @@ TEST(MainWindow, NoNoticeWhileThePadIsOpen) {
   EXPECT_FALSE(seen.has_value());
 }
 
+TEST(MainWindow, AReleaseOverAControlAfterAPressOnTheWindowReachesTheControl) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitReady());  // after the state report, which sets the toggle
+  CLumora20Dlg& d = *w.window;
+  const int before = d.m_powerButton.m_on;
+  w.Press(100, 650);   // on the window's background
+  w.Release(17, 677);  // over the lights toggle: it toggles at any release over it
+  EXPECT_EQ(d.m_powerButton.m_on, 1 - before);
+  // A drag keeps its release: the hot areas and the toggle stay untouched.
+  w.Press(10, 10);
+  w.Release(17, 677);
+  EXPECT_EQ(d.m_powerButton.m_on, 1 - before);
+  EXPECT_EQ(d.m_dragging, 0);
+}
+
 // Opens the menu with the menu button, moves to `row` and releases there.
 std::optional<ModalSeen> ChooseMenuRow(WindowHarness& w, int row) {
   w.Click(23, 19);
