@@ -16,29 +16,7 @@
 #include "controls/skin.h"
 #include "platform/window_messages.h"
 
-struct SentMessage {
-  uint32_t message;
-  WPARAM_T wParam;
-  LPARAM_T lParam;
-  bool operator==(const SentMessage&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const SentMessage& m) {
-  return os << "{" << m.message << ", " << m.wParam << ", " << m.lParam << "}";
-}
-
-// Stands in for the main window: records every message; an optional hook
-// runs inside the send (to look at a control's state at that moment).
-class RecordingMainWindow : public MessageHandler {
- public:
-  LPARAM_T HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam) override {
-    sent.push_back({message, wParam, lParam});
-    if (onMessage) onMessage(sent.back());
-    return 0;
-  }
-  std::vector<SentMessage> sent;
-  std::function<void(const SentMessage&)> onMessage;
-};
+#include "recording_main_window.h"
 
 // The background every test window shows: each pixel a different colour,
 // none of them a key colour (blue channel fixed at 200).

@@ -77,6 +77,6 @@ void ControlTest::DoubleClick(QWidget* control, QPoint p) {
 
 std::vector<SentMessage> ControlTest::Take() {
   std::vector<SentMessage> out;
-  out.swap(m_main.messages);
+  out.swap(m_main.sent);
   return out;
 }

@@ -12,21 +12,7 @@
 
 #include "platform/window_messages.h"
 
-struct SentMessage {
-  uint32_t message;
-  WPARAM_T wParam;
-  LPARAM_T lParam;
-  bool operator==(const SentMessage&) const = default;
-};
-
-class RecordingMainWindow : public MessageHandler {
- public:
-  LPARAM_T HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam) override {
-    messages.push_back({message, wParam, lParam});
-    return 0;
-  }
-  std::vector<SentMessage> messages;
-};
+#include "recording_main_window.h"
 
 // Colours of the synthetic images.
 QRgb BackgroundPixel(int x, int y);  // image 199 at window pixel (x, y)
