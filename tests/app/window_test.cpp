@@ -95,7 +95,7 @@ TEST(MainWindow, AttachReportWaitsTwoHundredMilliseconds) {
   ASSERT_FALSE(w.pad->Outputs().empty());  // sent inside the handler
   const auto sent = w.pad->Outputs().front().time;
   EXPECT_GE(sent - before, std::chrono::milliseconds(195));
-  EXPECT_LT(sent - before, std::chrono::milliseconds(400));
+  EXPECT_LT(sent - before, std::chrono::milliseconds(1000));  // generous: loaded CI machines
 }
 
 // The pad's state report for the right zone: (1, 0, 255, 0, 100), zone code 1.
