@@ -158,13 +158,23 @@ LPARAM_T CLumora20Dlg::HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T
     case MSG_HID_INPUT_READY:
       OnInputReport();
       return 0;
+    case MSG_BUTTON1_CLICKED:
+      return OnModeButton(wParam, lParam);
+    case MSG_BUTTON2_TOGGLED:
+      return OnLightsToggle(wParam, lParam);
+    case MSG_SLIDER_MOVED:
+      return OnSliderMoved(wParam, lParam);
+    case MSG_COLOR_PICKED:
+      return OnColorPicked(wParam, lParam);
     case MSG_BUTTON3_CLICKED:
       return OnMenuButton(wParam, lParam);
     case MSG_MENU_ITEM_CHOSEN:
       return OnMenuItem(wParam, lParam);
+    case MSG_SWITCH1_TOGGLED:
+      return OnZoneSwitch(wParam, lParam);
+    case MSG_SWITCH2_TOGGLED:
+      return OnCaptureSound(wParam, lParam);
     default:
-      // The mode, lights, slider, wheel and switch handlers belong to the
-      // control-event handlers, which are built on top of this window.
       return 0;
   }
 }
@@ -361,15 +371,7 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
   return 0;
 }
 
-LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
-  // The items' actions belong to the control-event handlers; About is shown
-  // here already so that the firmware line can be seen.
-  if (code == MENU_ITEM_ABOUT) {
-    AboutDialog about(this);
-    about.exec();
-  }
-  return 0;
-}
+// OnMenuItem is with the other control-event handlers (handlers.cpp).
 
 // ---- Seams -----------------------------------------------------------------
 

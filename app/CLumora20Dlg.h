@@ -83,9 +83,32 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void OnHidDetached();
   void OnInputReport();
 
+  // The controls' messages (each takes the message's wParam and lParam and
+  // returns 0; an id a handler does not know does nothing).
+  LPARAM_T OnModeButton(WPARAM_T id, LPARAM_T lParam);      // 200, ids 210..214
+  LPARAM_T OnLightsToggle(WPARAM_T id, LPARAM_T state);     // 220, id 221
+  LPARAM_T OnSliderMoved(WPARAM_T id, LPARAM_T position);   // 230, ids 231, 232
+  LPARAM_T OnColorPicked(WPARAM_T id, LPARAM_T color);      // 240, id 241
+  LPARAM_T OnZoneSwitch(WPARAM_T id, LPARAM_T state);       // 270, ids 271, 272
+  LPARAM_T OnCaptureSound(WPARAM_T id, LPARAM_T state);     // 280, id 281
+
   // Shared operations of the handlers.
   void ShowModeButtons(int mode);
   void ShowZoneSwitches(int mask);
+  // The wheel's colour (HsvToRgb, truncated) into the colour of every zone in
+  // m_zoneMask; the preview is not touched.
+  void StoreColorToZones();
+  // StoreColorToZones, then an immediate preview update for zones in Bright.
+  void ApplyPickedColor();
+  // Give m_mode and the Interval slider's position to every zone whose switch
+  // is on and restart that zone's preview animation. m_mode is set first.
+  void StartBright();
+  void StartFlash();
+  void StartBreathe();
+  void StartAuto1();
+  void StartAuto2();
+  // The start operation of a mode 1..5; any other mode does nothing.
+  void StartMode(int mode);
 
   // Output reports.
   void SendLightingReport(int mode);
@@ -186,6 +209,7 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   static constexpr int kAttachReportDelayMs = 200;
   static constexpr int kVersionReadyDelayMs = 200;
   static constexpr int kMusicZoneGapMs = 20;
+  static constexpr int kMusicOffReportDelayMs = 100;  // music off: pause before the report
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,363 @@
+// The main window's handlers of its controls' messages, and the operations
+// they share with the input-report handling and the settings restore. Every
+// control has already changed its own look before its message arrives (a mode
+// button shows pressed, the toggle and the switches have flipped); several
+// handlers undo that. All of this runs on the window's thread.
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+
+#include "app/CLumora20Dlg.h"
+#include "app/dialogs.h"
+#include "lighting/reports.h"
+
+namespace {
+
+// Mode button ids 210..214 carry the modes Bright (1) to Auto 2 (5).
+constexpr int kModeButtonCount = 5;
+constexpr int kModeButtonToMode = static_cast<int>(IDC_MODE_BUTTON_FIRST) - static_cast<int>(kModeBright);  // mode = id - 209
+
+// Zone mask bits: 2 x Left LED + Right LED.
+constexpr int kMaskRight = 1;
+constexpr int kMaskLeft = 2;
+constexpr int kMaskBoth = 3;
+
+// Operating-system index (1 for version 5.0 .. 8 for 10.0, 0 unknown): the
+// music-rhythm mode needs an index above this.
+constexpr int kLastOsIndexWithoutMusic = 3;
+
+// The message box of a refused music-rhythm mode: the application's name as
+// caption, one OK button.
+constexpr const char* kAppCaption = "Lumora 2.0";
+constexpr const char* kNotSupportedText = "Current system is not supported!";
+
+// The separate firmware upgrade program: the file ISP.exe in the folder ISP,
+// relative to the current directory; started with no arguments and not waited
+// for. Written with '/' and turned into this platform's separator.
+constexpr const char* kUpgradeProgram = "ISP/ISP.exe";
+
+OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
+
+bool IsLightingMode(int mode) { return mode >= kModeBright && mode <= kModeAuto2; }
+
+}  // namespace
+
+// ---- Handlers ----------------------------------------------------------------
+
+LPARAM_T CLumora20Dlg::OnModeButton(WPARAM_T id, LPARAM_T) {
+  constexpr WPARAM_T kFirst = IDC_MODE_BUTTON_FIRST;
+  if (id < kFirst || id >= kFirst + kModeButtonCount) return 0;
+  const int index = static_cast<int>(id - kFirst);
+  MyButton1& button = m_modeButtons[static_cast<std::size_t>(index)];
+  if (m_captureSwitch.m_on) {
+    // Music-rhythm mode freezes the mode: the button does nothing.
+    button.m_pressed = 0;
+    button.update();
+    return 0;
+  }
+  const int mode = static_cast<int>(id) - kModeButtonToMode;
+  if (m_mode == mode) {
+    SendLightingReport(mode);  // sent again; nothing else changes
+    return 0;
+  }
+  // Also switches the lights on when they were off; m_savedMode stays.
+  m_mode = mode;
+  StartMode(m_mode);
+  ShowModeButtons(m_mode);
+  SendLightingReport(m_mode);
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnLightsToggle(WPARAM_T id, LPARAM_T state) {
+  if (id != static_cast<WPARAM_T>(IDC_POWER_BUTTON)) return 0;
+  if (m_captureSwitch.m_on) {
+    m_powerButton.m_on = 0;
+    m_powerButton.update();
+    return 0;
+  }
+  if (state == 1) {
+    if (m_savedMode == kModeOff) m_savedMode = kModeBright;
+    m_mode = m_savedMode;
+    ShowModeButtons(m_mode);
+    SendLightingReport(m_mode);
+    // The zones get their mode and colour back; their animations carry on
+    // from where they were.
+    if (m_leftSwitch.m_on) {
+      m_leftMode = m_mode;
+      m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
+    }
+    if (m_rightSwitch.m_on) {
+      m_rightMode = m_mode;
+      m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
+    }
+  } else if (state == 0) {
+    m_savedMode = m_mode;
+    m_mode = kModeOff;
+    ShowModeButtons(kModeOff);
+    SendLightingReport(kModeOff);
+    // Only the selected zones go dark; an unselected one keeps its mode and
+    // goes on animating.
+    if (m_leftSwitch.m_on) {
+      m_leftMode = kModeOff;
+      m_led.SetLeftColor(0, 0, 0);
+    }
+    if (m_rightSwitch.m_on) {
+      m_rightMode = kModeOff;
+      m_led.SetRightColor(0, 0, 0);
+    }
+  }
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnSliderMoved(WPARAM_T id, LPARAM_T position) {
+  if (id == static_cast<WPARAM_T>(IDC_INTERVAL_SLIDER)) {
+    // The preview picks the new speed up at its next tick, without a restart.
+    const int interval = m_intervalSlider.m_value;
+    if (m_zoneMask == kMaskRight || m_zoneMask == kMaskBoth) m_rightInterval = interval;
+    if (m_zoneMask == kMaskLeft || m_zoneMask == kMaskBoth) m_leftInterval = interval;
+    SendLightingReport(m_mode);
+  } else if (id == static_cast<WPARAM_T>(IDC_BRIGHTNESS_SLIDER)) {
+    // Sent in every mode, also in Auto (whose report has no brightness) and
+    // in music-rhythm mode (the next frame overrides it).
+    m_colorPicker.m_value = static_cast<float>(position);
+    ApplyPickedColor();
+    SendLightingReport(m_mode);
+  }
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnColorPicked(WPARAM_T id, LPARAM_T) {
+  if (id != static_cast<WPARAM_T>(IDC_COLOR_PICKER)) return 0;
+  ApplyPickedColor();
+  // Only the colour modes carry a colour; in the others it is only stored.
+  if (m_mode == kModeBright || m_mode == kModeFlash || m_mode == kModeBreathe) {
+    SendLightingReport(m_mode);
+  }
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
+  switch (code) {
+    case MENU_ITEM_SAVE_COLOR:
+      EncodeSaveColorReport(OutBuffer(m_hid));  // 00 06 01; bytes 3.. untouched
+      m_hid.SendOutputReport();
+      break;
+    case MENU_ITEM_FIRMWARE_UPGRADE:
+      // Fire and forget: a missing program is not reported.
+      (void)QProcess::startDetached(QDir::toNativeSeparators(QString::fromUtf8(kUpgradeProgram)),
+                                    QStringList());
+      break;
+    case MENU_ITEM_ABOUT: {
+      AboutDialog about(this);
+      about.exec();
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
+  const bool left = id == static_cast<WPARAM_T>(IDC_LEFT_SWITCH);
+  if (!left && id != static_cast<WPARAM_T>(IDC_RIGHT_SWITCH)) return 0;
+  Switch1& toggled = left ? m_leftSwitch : m_rightSwitch;
+  int mask = kMaskLeft * m_leftSwitch.m_on + m_rightSwitch.m_on;
+  if (mask == 0) {
+    // The user switched off the only selected zone: it stays selected.
+    toggled.m_on = 1;
+    toggled.update();
+    mask = left ? kMaskLeft : kMaskRight;
+  }
+  m_zoneMask = mask;
+  if (toggled.m_on && IsLightingMode(m_mode)) {
+    // Re-applies mode, Interval (and colour) to every selected zone.
+    StartMode(m_mode);
+  }
+  if (!toggled.m_on && m_captureSwitch.m_on) {
+    (left ? m_leftMode : m_rightMode) = kModeBright;
+  }
+  if (m_mode != kModeAuto2) SendLightingReport(m_mode);  // Auto 2: nothing is sent
+  return 0;
+}
+
+LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
+  if (id != static_cast<WPARAM_T>(IDC_CAPTURE_SWITCH)) return 0;
+  if (m_osIndex <= kLastOsIndexWithoutMusic) {
+    // No peak meter before version 6.0: refuse, and say so.
+    m_captureSwitch.m_on = 0;
+    m_captureSwitch.update();
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppCaption),
+                    QString::fromUtf8(kNotSupportedText), QMessageBox::Ok, this);
+    box.exec();
+    return 0;
+  }
+  if (state == 1) {
+    // The music frames drive the pad from the timer's first tick; no report
+    // here. m_mode stays; m_savedMode keeps the mode to return to.
+    StartMusicTimer();
+    ShowModeButtons(kModeOff);
+    m_savedMode = m_mode;
+    if (m_leftSwitch.m_on) m_led.SetLeftColor(0, 0, 0);
+    if (m_rightSwitch.m_on) m_led.SetRightColor(0, 0, 0);
+  } else if (state == 0) {
+    StopMusicTimer();
+    m_mode = m_savedMode;
+    ShowModeButtons(m_mode);
+    // Gives the pad time after the last music frame; blocks the window.
+    QThread::msleep(kMusicOffReportDelayMs);
+    SendLightingReport(m_mode);
+    // Lights off and Bright are shown here; the other modes' colours come
+    // from the animation.
+    if (m_leftSwitch.m_on) {
+      m_leftMode = m_mode;
+      if (m_mode == kModeOff) m_led.SetLeftColor(0, 0, 0);
+      if (m_mode == kModeBright) m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
+    }
+    if (m_rightSwitch.m_on) {
+      m_rightMode = m_mode;
+      if (m_mode == kModeOff) m_led.SetRightColor(0, 0, 0);
+      if (m_mode == kModeBright) {
+        m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
+      }
+    }
+  }
+  return 0;
+}
+
+// ---- Shared operations ---------------------------------------------------------
+
+void CLumora20Dlg::StoreColorToZones() {
+  const Rgb color =
+      HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation, m_colorPicker.m_value);
+  if (m_zoneMask == kMaskRight || m_zoneMask == kMaskBoth) m_rightColor = color;
+  if (m_zoneMask == kMaskLeft || m_zoneMask == kMaskBoth) m_leftColor = color;
+}
+
+void CLumora20Dlg::ApplyPickedColor() {
+  StoreColorToZones();
+  if (!m_powerButton.m_on && !m_captureSwitch.m_on) return;
+  // Zones in Bright show the new colour at once; Flash and Breathe pick it up
+  // at their next step.
+  if (m_zoneMask == kMaskBoth) {
+    // Both zones are redrawn even when only one of them is in Bright.
+    if (m_leftMode == kModeBright || m_rightMode == kModeBright) {
+      m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
+      m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
+    }
+  } else if (m_zoneMask == kMaskLeft) {
+    if (m_leftMode == kModeBright) m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
+  } else if (m_zoneMask == kMaskRight) {
+    if (m_rightMode == kModeBright) {
+      m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
+    }
+  }
+}
+
+void CLumora20Dlg::StartBright() {
+  StoreColorToZones();  // first: the zones show their new colour at once
+  const int interval = m_intervalSlider.m_value;
+  if (m_leftSwitch.m_on) {
+    m_leftMode = m_mode;
+    m_leftInterval = interval;
+    m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
+  }
+  if (m_rightSwitch.m_on) {
+    m_rightMode = m_mode;
+    m_rightInterval = interval;
+    m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
+  }
+}
+
+void CLumora20Dlg::StartFlash() {
+  const int interval = m_intervalSlider.m_value;
+  if (m_leftSwitch.m_on) {
+    m_leftMode = m_mode;
+    m_leftInterval = interval;
+    m_leftFlashTicks = 0;
+    m_leftFlashDark = 0;
+  }
+  if (m_rightSwitch.m_on) {
+    m_rightMode = m_mode;
+    m_rightInterval = interval;
+    m_rightFlashTicks = 0;
+    m_rightFlashDark = 0;
+  }
+  StoreColorToZones();
+}
+
+void CLumora20Dlg::StartBreathe() {
+  const int interval = m_intervalSlider.m_value;
+  if (m_leftSwitch.m_on) {
+    m_leftMode = m_mode;
+    m_leftInterval = interval;
+    m_leftBreatheTicks = 0;
+    m_leftBreatheFalling = 0;  // rising
+    m_leftBreatheLevel = 0;
+  }
+  if (m_rightSwitch.m_on) {
+    m_rightMode = m_mode;
+    m_rightInterval = interval;
+    m_rightBreatheTicks = 0;
+    m_rightBreatheFalling = 0;
+    m_rightBreatheLevel = 0;
+  }
+  StoreColorToZones();
+}
+
+void CLumora20Dlg::StartAuto1() {
+  // The Auto cycles make their own colours: the wheel's is not stored.
+  const int interval = m_intervalSlider.m_value;
+  if (m_leftSwitch.m_on) {
+    m_leftMode = m_mode;
+    m_leftInterval = interval;
+    m_leftAuto1Ticks = 0;
+    m_leftAuto1Step = 0;
+  }
+  if (m_rightSwitch.m_on) {
+    m_rightMode = m_mode;
+    m_rightInterval = interval;
+    m_rightAuto1Ticks = 0;
+    m_rightAuto1Step = 0;
+  }
+}
+
+void CLumora20Dlg::StartAuto2() {
+  const int interval = m_intervalSlider.m_value;
+  if (m_leftSwitch.m_on) {
+    m_leftMode = m_mode;
+    m_leftInterval = interval;
+    m_leftAuto2Ticks = 0;
+    m_leftAuto2Step = 0;
+  }
+  if (m_rightSwitch.m_on) {
+    m_rightMode = m_mode;
+    m_rightInterval = interval;
+    m_rightAuto2Ticks = 0;
+    m_rightAuto2Step = 0;
+  }
+}
+
+void CLumora20Dlg::StartMode(int mode) {
+  switch (mode) {
+    case kModeBright:
+      StartBright();
+      break;
+    case kModeFlash:
+      StartFlash();
+      break;
+    case kModeBreathe:
+      StartBreathe();
+      break;
+    case kModeAuto1:
+      StartAuto1();
+      break;
+    case kModeAuto2:
+      StartAuto2();
+      break;
+    default:
+      break;
+  }
+}
