@@ -223,6 +223,7 @@ TEST(MainWindow, AReleaseOverAControlAfterAPressOnTheWindowReachesTheControl) {
   WindowHarness w;
   ASSERT_TRUE(w.WaitReady());  // after the state report, which sets the toggle
   CLumora20Dlg& d = *w.window;
+  d.m_captureSwitch.m_on = 0;  // music mode would reset the toggle at once
   const int before = d.m_powerButton.m_on;
   w.Press(100, 650);   // on the window's background
   w.Release(17, 677);  // over the lights toggle: it toggles at any release over it
