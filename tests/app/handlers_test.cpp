@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -98,11 +99,20 @@ TEST(ModeButtons, EachButtonStartsItsModeShowsItAndSendsItsReport) {
   }
 }
 
+// A mode button's picture in the composed window (the five share one skin).
+QImage ButtonLook(WindowHarness& w, int mode) {
+  return w.Grab().copy(kModeButton[mode].x() - 24, 480, 49, 26);
+}
+
 TEST(ModeButtons, BreatheWhileTheLightsAreOffSwitchesThemOn) {
   Ready r;
+  const QImage brightPressed = ButtonLook(r.w, 1);  // Bright runs
   r.Click(kToggle);
   ASSERT_EQ(r.d.m_mode, 0);
   ASSERT_EQ(r.d.m_intervalSlider.m_enabled, 0);
+  QImage released[6];
+  for (int mode = 1; mode <= 5; ++mode) released[mode] = ButtonLook(r.w, mode);
+  EXPECT_NE(released[1], brightPressed);
   r.d.m_leftBreatheLevel = 7;
   r.d.m_rightBreatheFalling = 1;
   r.w.ClearOutputs();
@@ -113,6 +123,9 @@ TEST(ModeButtons, BreatheWhileTheLightsAreOffSwitchesThemOn) {
   r.w.Release(kModeButton[3].x(), kModeButton[3].y());
   EXPECT_EQ(r.d.m_mode, 3);
   EXPECT_EQ(r.PressedMode(), 3);
+  for (int mode = 1; mode <= 5; ++mode) {
+    EXPECT_EQ(ButtonLook(r.w, mode) == released[mode], mode != 3) << mode;
+  }
   EXPECT_EQ(r.d.m_powerButton.m_on, 1);
   EXPECT_EQ(r.d.m_intervalSlider.m_enabled, 1);
   EXPECT_EQ(r.d.m_leftMode, 3);
