@@ -58,7 +58,14 @@ bool QtLinkNotifier::IsClosed() const {
 
 bool QtLinkNotifier::event(QEvent* e) {
   if (e->type() != kLinkMessageEvent) return QObject::event(e);
-  auto request = std::static_pointer_cast<Request>(static_cast<LinkMessageEvent*>(e)->m_request);
+  std::shared_ptr<Request> request;
+  {
+    // The sender built the event under m_mutex and holds it until it waits:
+    // taking it here makes that hand-over visible to the thread sanitizer,
+    // which cannot see the synchronisation inside Qt's event queue.
+    std::lock_guard lock(m_mutex);
+    request = std::static_pointer_cast<Request>(static_cast<LinkMessageEvent*>(e)->m_request);
+  }
   // Handled one at a time on this thread, also inside a modal dialog's loop.
   if (!IsClosed()) m_handler->HandleMessage(request->message, request->wParam, request->lParam);
   {
