@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/audio_meter.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -23,15 +24,8 @@ namespace fs = std::filesystem;
 
 class NoServer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumora-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-  }
   void TearDown() override {
     if (m_listener >= 0) close(m_listener);
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
   }
 
   // A socket that accepts connections (the kernel queues them) but never
@@ -58,7 +52,8 @@ class NoServer : public ::testing::Test {
         std::chrono::steady_clock::now() - start);
   }
 
-  fs::path m_dir;
+  TempDir m_folder{"lumora-audio"};
+  const fs::path m_dir = m_folder.Path();
   int m_listener = -1;
 };
 

@@ -5,16 +5,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <filesystem>
 
 #include "app/CLumora20App.h"
 #include "app/CLumora20Dlg.h"
 #include "platform/sim_pad.h"
+#include "temp_dir.h"
 
 TEST(SecondInstance, ShowsTheMessageAndEndsWithoutAWindow) {
-  char pattern[] = "/tmp/lumora-lock-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  TempDir folder("lumora-lock");
+  const std::string& dir = folder.Path();
   plat::SingleInstanceLock running("Lumora 2.0", dir);  // the copy that already runs
   ASSERT_TRUE(running.TryAcquire());
 
@@ -46,5 +45,4 @@ TEST(SecondInstance, ShowsTheMessageAndEndsWithoutAWindow) {
   EXPECT_FALSE(windowSeen);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
   EXPECT_EQ(hid.EnumerationCount(), 0);  // no link was ever started
-  std::filesystem::remove_all(dir);
 }

@@ -5,25 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/version_index.h"
 #include "platform/single_instance.h"
+#include "temp_dir.h"
 
 namespace {
 
 class LockDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumora-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
   // Forks a copy that tries the lock, reports the result on a pipe, holds it
   // for holdMs and exits. Returns the child's pid; *readFd gets the pipe.
   pid_t StartCopy(int holdMs, int* readFd) {
@@ -48,7 +39,8 @@ class LockDir : public ::testing::Test {
     close(fd);
     return c;
   }
-  std::string m_dir;
+  TempDir m_folder{"lumora-lock"};
+  const std::string m_dir = m_folder.Path();
 };
 
 TEST_F(LockDir, OfTwoCopiesStartedTogetherExactlyOneRuns) {
