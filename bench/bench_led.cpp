@@ -54,20 +54,29 @@ void BM_LedTableBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LedTableBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_LedWidgetPaint(benchmark::State& state) {
-  QWidget window;
-  window.resize(360, 695);
-  LED led;
-  led.Create(QRect(152, 574, 208, 121), &window, 241);
-  window.show();
-  while (!window.windowHandle() || !window.windowHandle()->isExposed())
-    QCoreApplication::processEvents();
-  led.repaint();
-  int i = 0;
-  for (auto _ : state) {
+// The preview at its place in a shown window of the main window's size.
+struct ShownPreview {
+  ShownPreview() {
+    window.resize(360, 695);
+    led.Create(QRect(152, 574, 208, 121), &window, 241);
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+      QCoreApplication::processEvents();
+    led.repaint();  // the first paint builds the surface and the tables
+  }
+  // One whole paint with a new left colour.
+  void PaintOnce() {
     led.SetLeftColor(255, i++ & 0xFF, 0);
     led.repaint();
   }
+  QWidget window;
+  LED led;
+  int i = 0;
+};
+
+void BM_LedWidgetPaint(benchmark::State& state) {
+  ShownPreview preview;
+  for (auto _ : state) preview.PaintOnce();
 }
 BENCHMARK(BM_LedWidgetPaint)->Unit(benchmark::kMicrosecond);
 
@@ -102,18 +111,8 @@ int main(int argc, char** argv) {
               direct / fast);
 
   // A whole paint of the preview widget: ring, keyed outline, copy to the window.
-  QWidget window;
-  window.resize(360, 695);
-  LED led;
-  led.Create(QRect(152, 574, 208, 121), &window, 241);
-  window.show();
-  while (!window.windowHandle() || !window.windowHandle()->isExposed())
-    QCoreApplication::processEvents();
-  int i = 0;
-  const double paint = MedianMicroseconds([&] {
-    led.SetLeftColor(255, i++ & 0xFF, 0);
-    led.repaint();
-  });
+  ShownPreview preview;
+  const double paint = MedianMicroseconds([&] { preview.PaintOnce(); });
   std::printf("LED widget paint median of 300: %.1f us\n", paint);
   return 0;
 }

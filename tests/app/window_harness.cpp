@@ -71,14 +71,9 @@ void WindowHarness::Release(int x, int y, Qt::KeyboardModifiers mods) {
   QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, mods, QPoint(x, y));
 }
 
-void WindowHarness::Move(int x, int y, Qt::KeyboardModifiers mods) {
-  // A move with the left button held: QTest carries the pressed buttons.
+void WindowHarness::Move(int x, int y) {
+  // QTest carries the buttons held since the last press.
   QTest::mouseMove(window->windowHandle(), QPoint(x, y));
-  Q_UNUSED(mods);
-}
-
-void WindowHarness::DoubleClick(int x, int y) {
-  QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(x, y));
 }
 
 std::optional<ModalSeen> WindowHarness::ExpectModal(const std::function<void()>& action,

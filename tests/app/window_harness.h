@@ -53,9 +53,8 @@ class WindowHarness {
   // Real mouse input at window client coordinates.
   void Press(int x, int y, Qt::KeyboardModifiers mods = {});
   void Release(int x, int y, Qt::KeyboardModifiers mods = {});
-  void Move(int x, int y, Qt::KeyboardModifiers mods = {});
+  void Move(int x, int y);  // with the buttons held by earlier presses
   void Click(int x, int y) { Press(x, y); Release(x, y); }
-  void DoubleClick(int x, int y);
 
   // Runs `action`; if a modal dialog opens meanwhile, records it and closes
   // it (Escape, or OK), so the scenario goes on. nullopt when none opened.
