@@ -1,8 +1,10 @@
 #include "app/CLumora20App.h"
 
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 #include "app/CLumora20Dlg.h"
+#include "platform/quit_signals.h"
 
 CLumora20App::CLumora20App(LumoraBackends backends, std::string lockDir)
     : m_backends(std::move(backends)), m_instanceLock(kSingleInstanceName, std::move(lockDir)) {}
@@ -23,6 +25,15 @@ bool CLumora20App::InitInstance() {
     CLumora20Dlg dialog(m_backends);
     m_pMainWnd = &dialog;
     SetMainWindowHandler(&dialog);
+    // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
+    // icon goes, nothing is saved, and the window and its link end normally.
+    plat::QuitSignals quitSignals;
+    QSocketNotifier quitNotifier(quitSignals.ReadFd(), QSocketNotifier::Read);
+    quitNotifier.setEnabled(quitSignals.ReadFd() >= 0);
+    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &dialog, [&] {
+      quitSignals.TakeSignal();
+      dialog.OnTrayExit();
+    });
     dialog.DoModal();
     SetMainWindowHandler(nullptr);
     m_pMainWnd = nullptr;

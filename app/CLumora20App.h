@@ -19,7 +19,8 @@ class CLumora20App {
   explicit CLumora20App(LumoraBackends backends, std::string lockDir = {});
 
   // Start-up: refuses a second copy (message box, no window), otherwise runs
-  // the main window modally until it ends. Always returns false: the
+  // the main window until the user quits or the process is asked to end
+  // (SIGTERM, SIGINT, SIGHUP). Always returns false: the
   // application has no message loop of its own after the window.
   bool InitInstance();
   // Shutdown: the process's exit code.

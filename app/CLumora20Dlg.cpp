@@ -68,17 +68,12 @@ bool CLumora20Dlg::Initialise() {
   return OnInitDialog();
 }
 
-int CLumora20Dlg::DoModal() {
-  if (!Initialise()) return -1;
-  return exec();
-}
-
 bool CLumora20Dlg::OnInitDialog() {
   // The system menu's About item: this window has no system menu; a right
   // click on the title strip opens a small menu with the same item instead
   // (contextMenuEvent).
   setWindowIcon(m_hIcon);
-  m_osIndex = GetSystemVersionIndex();
+  m_osIndex = m_backends.versionIndex ? m_backends.versionIndex() : GetSystemVersionIndex();
 
   // Prepare the link: its messages come to this window; buffers, path and the
   // accepted identities are set before the monitor starts.
@@ -354,7 +349,9 @@ void CLumora20Dlg::StopMusicTimer() {
 }
 
 void CLumora20Dlg::HideTimerProc() {
-  if (isVisible()) {
+  // Without a tray to bring it back from, the window stays minimised: a
+  // hidden window would be out of the user's reach.
+  if (isVisible() && TrayReachable()) {
     hide();
   } else {
     m_hideTimer.stop();
@@ -372,17 +369,6 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
 }
 
 // OnMenuItem is with the other control-event handlers (handlers.cpp).
-
-// ---- Seams -----------------------------------------------------------------
-
-void CLumora20Dlg::RestoreSettings() {
-  // Filled by the settings store; until then the window keeps the controls'
-  // initial state.
-}
-
-void CLumora20Dlg::AddTrayIcon() {
-  // Filled by the tray; until then the program has no tray icon.
-}
 
 // ---- Window-level input and painting -----------------------------------------
 
@@ -464,11 +450,9 @@ void CLumora20Dlg::contextMenuEvent(QContextMenuEvent* event) {
   if (menu.exec(event->globalPos()) == about) OnSysCommand(kSysCommandAbout);
 }
 
-void CLumora20Dlg::done(int result) {
-  // The close request ends the run. Saving the settings and the quit
-  // question come with the settings store and the tray.
-  OnDestroy();
-  QDialog::done(result);
+void CLumora20Dlg::done(int) {
+  // Escape (a dialog's reject) and accept would hide the window and end
+  // nothing useful: the run ends only on the quit roads (tray.cpp).
 }
 
 void CLumora20Dlg::OnDestroy() {

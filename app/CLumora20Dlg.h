@@ -5,13 +5,19 @@
 // blocking sends handled one at a time on this thread.
 #pragma once
 #include <QDialog>
+#include <QEventLoop>
 #include <QIcon>
+#include <QMenu>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/backends.h"
 #include "controls/ColorPicker.h"
@@ -48,6 +54,10 @@ enum : int {
 };
 
 inline constexpr const char* kWindowText = "Lumora 2.0";
+inline constexpr const char* kTrayTip = "Lumora 2.0";
+inline constexpr const char* kQuitQuestion = "Are you sure you want to quit?";
+inline constexpr const char* kTrayOpenText = "Open Interface";  // tray menu command 1101
+inline constexpr const char* kTrayExitText = "Exit";            // tray menu command 1102
 inline constexpr int kWindowWidth = 360;
 inline constexpr int kWindowHeight = 695;
 
@@ -62,10 +72,16 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   ~CLumora20Dlg() override;
 
   // Creation (window text) and the initialisation in the program's start-up
-  // order, without entering the modal run. DoModal does both, then runs the
-  // window modally until it ends.
+  // order, without entering the run. DoModal does both, shows the window and
+  // runs it until the user quits ("Exit" in the tray menu, or Yes to the quit
+  // question) or the process is asked to end (EndRun); hiding, minimising and
+  // showing the window never end the run. Afterwards the tray icon is gone,
+  // the timers are stopped and the link's sends return at once.
   bool Initialise();
   int DoModal();
+  // Ends the run of DoModal with `result` (also when asked before the run
+  // started); any modal dialog open at that moment is closed first.
+  void EndRun(int result);
 
   // The window's message procedure: the link's three messages first, then the
   // controls' messages.
@@ -126,9 +142,33 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);
   LPARAM_T OnMenuItem(WPARAM_T id, LPARAM_T code);
 
-  // Seams filled by the settings store and the tray.
+  // Settings store. The path: the bare file name on systems whose version
+  // index is 3 or less, else the file in the user's configuration folder;
+  // nothing when that folder does not exist (saving is then skipped and
+  // restoring sets the defaults in memory).
+  std::optional<std::string> GetSettingsPath() const;
+  // Writes the full record; at every close request, before the question.
+  void SaveSettings();
+  // Reads and applies the file once, during the initialisation; creates a
+  // missing file with the default short record first. Sends nothing to the pad.
   void RestoreSettings();
-  void AddTrayIcon();
+  void WriteDefaultSettings(const std::string& path);
+  // Field 7: 0 turns Capture sound off; 1 turns it on with timer 1 and shows
+  // no mode (m_mode is kept); anything else changes nothing. Off wherever
+  // the version index does not allow music mode.
+  void ApplyCaptureSoundSetting(int32_t value);
+  // The state without a settings file: both zones red, Bright, both switches
+  // on, Interval 50, Capture sound off.
+  void SetDefaultSettings();
+
+  // Tray icon and quitting.
+  void AddTrayIcon();     // icon 128 with the tip "Lumora 2.0" and its menu
+  void RemoveTrayIcon();  // on the quit roads
+  void OnTrayIcon(int reason);  // a QSystemTrayIcon::ActivationReason
+  void ShowFromTray();    // normal size and place, in front
+  void OnTrayExit();      // "Exit": no save, no question
+  // Whether a hidden window can be brought back through the tray icon.
+  bool TrayReachable() const;
 
   // Window-level mouse handling: dragging by the title strip, the hot areas,
   // the notice while no pad is open. Client coordinates.
@@ -197,6 +237,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   float m_peak = 0.0f;          // last peak read, 0.0..1.0
   float m_previousPeak = 0.0f;  // the previous frame's peak, kept for the program's life
 
+  // The tray icon and its menu ("Open Interface", "Exit").
+  QMenu m_trayMenu;  // declared first: it outlives the icon that shows it
+  QAction* m_trayOpenAction = nullptr;
+  QAction* m_trayExitAction = nullptr;
+  std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+
   // Timers 1, 2 and 3 of the window.
   QTimer m_musicTimer;
   QTimer m_hideTimer;
@@ -217,8 +263,14 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The window manager's close (Alt+F4, the task bar) and the close mark:
+  // save, then ask; only Yes ends the run.
+  void closeEvent(QCloseEvent* event) override;
+  // A dialog's own endings (Escape, accept, reject) end nothing here.
   void done(int result) override;
 
  private:
   bool m_destroyed = false;
+  QEventLoop* m_runLoop = nullptr;  // DoModal's loop while it runs
+  std::optional<int> m_endResult;   // EndRun was asked, with this result
 };

@@ -1,12 +1,22 @@
 // The platform backends the main window works with, chosen once at
-// construction: the real ones (hidraw, the sound server) for the program, the
-// simulated pad and meter for the demo and the tests. Callers never choose by
-// #ifdef.
+// construction: the real ones (hidraw, the sound server, the desktop's tray,
+// the user's configuration folder) for the program, simulated ones for the
+// demo and the tests. Callers never choose by #ifdef.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
 
 struct LumoraBackends {
   plat::HidAccess* hid = nullptr;      // the HID access layer the link runs on
   plat::PeakMeterFactory createMeter;  // makes the default output's peak meter
+  // The system's version index; GetSystemVersionIndex when empty.
+  std::function<int()> versionIndex;
+  // The folder of the settings file; GetPublicFolder when empty.
+  std::function<std::string()> publicFolder;
+  // Whether a tray host shows the tray icon now;
+  // QSystemTrayIcon::isSystemTrayAvailable when empty.
+  std::function<bool()> trayAvailable;
 };

@@ -39,7 +39,7 @@ TEST(PreviewAnimation, BreatheAnimatesAndBrightZonesAreNeverRedrawn) {
 TEST(PreviewAnimation, StopsWhileCaptureSoundIsOn) {
   WindowHarness w({.padPlugged = false});
   CLumora20Dlg& d = *w.window;
-  ASSERT_EQ(d.m_captureSwitch.m_on, 1);
+  d.m_captureSwitch.m_on = 1;
   SetZones(d, 2, 4, 0, {255, 0, 0}, {0, 255, 0});
   d.m_led.m_leftShown[0] = 9;
   d.m_led.m_rightShown[0] = 9;

@@ -11,7 +11,7 @@
 
 #include "accepted_ids.h"
 
-WindowHarness::WindowHarness(Options options) {
+WindowHarness::WindowHarness(Options opts) : options(std::move(opts)) {
   pad = &hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
                     static_cast<uint16_t>(lumora::config::kProductA1), options.padPlugged);
   if (options.start) Start();
@@ -19,7 +19,6 @@ WindowHarness::WindowHarness(Options options) {
 
 WindowHarness::~WindowHarness() {
   if (window) {
-    window->close();
     SetMainWindowHandler(nullptr);
     window.reset();  // closes the link's message path, then joins its threads
   }
@@ -29,6 +28,9 @@ void WindowHarness::Start() {
   LumoraBackends backends;
   backends.hid = &hid;
   backends.createMeter = audio.Factory();
+  backends.publicFolder = [folder = options.settingsFolder] { return folder; };
+  if (options.osIndex >= 0) backends.versionIndex = [index = options.osIndex] { return index; };
+  backends.trayAvailable = [available = options.trayAvailable] { return available; };
   window = std::make_unique<CLumora20Dlg>(backends);
   SetMainWindowHandler(window.get());
   window->Initialise();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/CLumora20Dlg.h"
@@ -34,6 +35,11 @@ class WindowHarness {
   struct Options {
     bool padPlugged = true;
     bool start = true;
+    // The folder of the settings file; empty: none, so the window starts from
+    // the defaults in memory and saves nothing.
+    std::string settingsFolder{};
+    int osIndex = -1;            // the system's version index; -1: this system's
+    bool trayAvailable = false;  // whether a tray host shows the icon
   };
   WindowHarness() : WindowHarness(Options{}) {}
   explicit WindowHarness(Options options);
@@ -70,6 +76,7 @@ class WindowHarness {
   // Controls the window enables and disables together with the pad.
   std::vector<QWidget*> OperableControls() const;
 
+  Options options;
   plat::SimHid hid;
   plat::SimPad* pad = nullptr;
   plat::SimAudio audio;

@@ -36,7 +36,7 @@ TEST(MainWindow, StartsDisconnectedWithControlsDisabledAndSendsNothing) {
   EXPECT_EQ(w.Pixel(kLampX, kLampY), kLampOff);
   EXPECT_EQ(d.m_brightnessSlider.m_knobX, 181);
   EXPECT_EQ(d.m_intervalSlider.m_knobX, 111);
-  EXPECT_EQ(d.m_captureSwitch.m_on, 1);
+  EXPECT_EQ(d.m_captureSwitch.m_on, 0);  // no settings folder: the defaults, music off
   EXPECT_TRUE(d.m_fileMenu.isHidden());
   w.Pump(700);  // more than one poll
   EXPECT_TRUE(w.Outputs().empty());
@@ -139,7 +139,7 @@ TEST(MainWindow, StateReportReplacesTheLightingAndIsAcknowledged) {
 TEST(MainWindow, StateReportWhileMusicModeIsOnLeavesTheWheel) {
   WindowHarness w({.padPlugged = false});
   CLumora20Dlg& d = *w.window;
-  ASSERT_EQ(d.m_captureSwitch.m_on, 1);
+  d.m_captureSwitch.m_on = 1;
   PlugWithRightZoneState(w);
   EXPECT_EQ(d.m_mode, 1);
   EXPECT_EQ(d.m_rightColor, (Rgb{0, 255, 0}));
@@ -173,7 +173,7 @@ TEST(MainWindow, HotAreasActOnReleaseWithRightAndBottomEdgesExcluded) {
   struct Case {
     QPoint at;
     bool minimises;
-    bool closes;
+    bool asksToQuit;
   };
   const Case cases[] = {
       {{267, 8}, true, false},   {{282, 20}, true, false},  {{283, 20}, false, false},
@@ -181,11 +181,13 @@ TEST(MainWindow, HotAreasActOnReleaseWithRightAndBottomEdgesExcluded) {
       {{352, 19}, false, false}, {{351, 20}, false, false},
   };
   for (const Case& c : cases) {
-    WindowHarness w({.padPlugged = false});
+    WindowHarness w({.padPlugged = false, .trayAvailable = true});
     w.Press(c.at.x(), c.at.y());
-    w.Release(c.at.x(), c.at.y());
+    // The close mark asks first (answered No here: the window stays).
+    auto question = w.ExpectModal([&] { w.Release(c.at.x(), c.at.y()); }, c.asksToQuit ? 300 : 0);
+    EXPECT_EQ(question.has_value(), c.asksToQuit) << c.at.x() << "," << c.at.y();
     EXPECT_EQ(w.window->isMinimized(), c.minimises) << c.at.x() << "," << c.at.y();
-    EXPECT_EQ(w.window->isVisible(), !c.closes || c.minimises) << c.at.x() << "," << c.at.y();
+    EXPECT_TRUE(w.window->isVisible()) << c.at.x() << "," << c.at.y();
     if (c.minimises) {
       // Hidden about 300 ms later; the timer stops at its next tick.
       EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window->isVisible(); }, 1000));

@@ -1,0 +1,124 @@
+// The window's run, its tray icon, hiding and quitting. The run is an event
+// loop of the window's own (not a dialog's exec, which ends as soon as the
+// window is hidden or Escape is pressed): it ends on the two quit roads, Yes
+// to the quit question and the tray menu's "Exit", and when the process is
+// asked to end (EndRun).
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "app/CLumora20Dlg.h"
+
+namespace {
+// What DoModal returns on each road (the codes of a dialog's buttons).
+constexpr int kRunEndedByYes = 2;   // the close road: a dialog's cancel
+constexpr int kRunEndedByExit = 0;  // the tray's "Exit" and a request to end
+}  // namespace
+
+int CLumora20Dlg::DoModal() {
+  if (!Initialise()) return -1;
+  // Hiding the window to the tray closes its last visible window; that must
+  // not end the application.
+  QApplication::setQuitOnLastWindowClosed(false);
+  show();
+  int result = kRunEndedByExit;
+  if (m_endResult) {
+    result = *m_endResult;  // asked to end before the run began
+  } else {
+    QEventLoop loop;
+    m_runLoop = &loop;
+    result = loop.exec(QEventLoop::DialogExec);
+    m_runLoop = nullptr;
+    if (m_endResult) result = *m_endResult;
+  }
+  RemoveTrayIcon();
+  OnDestroy();
+  hide();
+  return result;
+}
+
+void CLumora20Dlg::EndRun(int result) {
+  if (!m_endResult) m_endResult = result;
+  // A modal dialog (the quit question, About, the notice) runs a loop inside
+  // ours; ours can only end after it, so it is closed first. Closing one may
+  // reveal another below it.
+  for (int guard = 0; guard < 8; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+  if (m_runLoop) m_runLoop->exit(*m_endResult);
+}
+
+// ---- Closing ----------------------------------------------------------------
+
+void CLumora20Dlg::closeEvent(QCloseEvent* event) {
+  // The window stays whatever the answer; Yes ends the run, which then
+  // destroys the window.
+  event->ignore();
+  if (m_endResult || m_destroyed) return;
+  SaveSettings();  // before the question: also kept when the answer is No
+  QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromUtf8(kQuitQuestion),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  QPointer<CLumora20Dlg> alive(this);
+  const int answer = box.exec();
+  if (!alive || m_endResult) return;
+  if (answer == QMessageBox::Yes) {
+    RemoveTrayIcon();
+    EndRun(kRunEndedByYes);
+  }
+}
+
+// ---- Tray icon -----------------------------------------------------------------
+
+bool CLumora20Dlg::TrayReachable() const {
+  if (!m_trayIcon || !m_trayIcon->isVisible()) return false;
+  return m_backends.trayAvailable ? m_backends.trayAvailable()
+                                  : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CLumora20Dlg::AddTrayIcon() {
+  m_trayOpenAction = m_trayMenu.addAction(QString::fromUtf8(kTrayOpenText));
+  m_trayExitAction = m_trayMenu.addAction(QString::fromUtf8(kTrayExitText));
+  // "Open Interface" is greyed while the window is visible; the state is set
+  // each time the menu opens.
+  connect(&m_trayMenu, &QMenu::aboutToShow, this,
+          [this] { m_trayOpenAction->setEnabled(!isVisible()); });
+  connect(m_trayOpenAction, &QAction::triggered, this, [this] { ShowFromTray(); });
+  connect(m_trayExitAction, &QAction::triggered, this, [this] { OnTrayExit(); });
+
+  m_trayIcon = std::make_unique<QSystemTrayIcon>(m_hIcon);
+  m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip));
+  m_trayIcon->setContextMenu(&m_trayMenu);
+  connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayIcon(reason); });
+  // Shown also when no tray host runs yet: on X11 the icon docks as soon as
+  // a tray appears.
+  m_trayIcon->show();
+}
+
+void CLumora20Dlg::RemoveTrayIcon() {
+  if (m_trayIcon) m_trayIcon->hide();
+}
+
+void CLumora20Dlg::OnTrayIcon(int reason) {
+  // A left click shows the window; the right button's menu is the context
+  // menu, which the tray opens by itself; everything else does nothing.
+  if (reason == QSystemTrayIcon::Trigger) ShowFromTray();
+}
+
+void CLumora20Dlg::ShowFromTray() {
+  showNormal();  // also restores a minimised window
+  raise();
+  activateWindow();
+}
+
+void CLumora20Dlg::OnTrayExit() {
+  RemoveTrayIcon();
+  EndRun(kRunEndedByExit);
+}

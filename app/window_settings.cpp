@@ -1,0 +1,174 @@
+// The window's side of the settings store: what a close request saves and
+// what the start restores. The file rules (place, format, atomic write, line
+// reader) and the order in which a record's fields are read live in
+// settings/; here the items are applied to the lighting state and the
+// controls, in that order. Nothing here sends to the pad.
+#include <QtGlobal>
+#include <cerrno>
+#include <cstring>
+
+#include "app/CLumora20Dlg.h"
+#include "lighting/color.h"
+#include "lighting/reports.h"
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
+
+namespace {
+// Music-rhythm mode needs a version index above this.
+constexpr int kLastOsIndexWithoutMusic = 3;
+
+// The brightness slider shows the wheel's value rounded to the nearest
+// integer: trunc(value + 0.5) in 32-bit floating point.
+int BrightnessPosition(float wheelValue) { return static_cast<int>(wheelValue + 0.5f); }
+
+void SetShown(int (&shown)[3], Rgb color) {
+  shown[0] = color.r;
+  shown[1] = color.g;
+  shown[2] = color.b;
+}
+
+void SetChannel(int& channel, const std::optional<int32_t>& value) {
+  if (value) channel = *value;
+}
+}  // namespace
+
+std::optional<std::string> CLumora20Dlg::GetSettingsPath() const {
+  const std::string folder = m_backends.publicFolder ? m_backends.publicFolder() : GetPublicFolder();
+  return SettingsPathFor(m_osIndex, folder);
+}
+
+void CLumora20Dlg::SaveSettings() {
+  const std::optional<std::string> path = GetSettingsPath();
+  if (!path) return;
+  const Rgb wheel = HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation,
+                                      m_colorPicker.m_value);
+  SavedSettings s;
+  s.wheelRgb = {wheel.r, wheel.g, wheel.b};
+  s.interval = m_intervalSlider.m_value;
+  s.zoneMask = m_rightSwitch.m_on + 2 * m_leftSwitch.m_on;  // the switches, not m_zoneMask
+  s.mode = m_mode;
+  s.captureSound = m_captureSwitch.m_on;
+  s.leftColor = {m_leftColor.r, m_leftColor.g, m_leftColor.b};
+  s.rightColor = {m_rightColor.r, m_rightColor.g, m_rightColor.b};
+  s.leftMode = m_leftMode;
+  s.rightMode = m_rightMode;
+  s.leftInterval = m_leftInterval;
+  s.rightInterval = m_rightInterval;
+  if (const SettingsIoError error = WriteSettingsLine(*path, FormatFullRecord(s))) {
+    // The old file is still there; the close goes on to its question.
+    qWarning("Lumora: the settings could not be saved to %s: %s", path->c_str(),
+             std::strerror(error));
+  }
+}
+
+void CLumora20Dlg::WriteDefaultSettings(const std::string& path) {
+  if (const SettingsIoError error = WriteSettingsLine(path, FormatSettingsRecord(kDefaultSettingsRecord))) {
+    qWarning("Lumora: the settings file %s could not be created: %s", path.c_str(),
+             std::strerror(error));
+  }
+}
+
+void CLumora20Dlg::RestoreSettings() {
+  const std::optional<std::string> path = GetSettingsPath();
+  if (!path) {
+    SetDefaultSettings();
+    return;
+  }
+  SettingsIoError error = 0;
+  std::optional<SettingsFields> fields = ReadSettingsFields(*path, &error);
+  if (!fields && error == ENOENT) {
+    WriteDefaultSettings(*path);
+    fields = ReadSettingsFields(*path, &error);
+  }
+  if (!fields) {
+    // A file that exists but cannot be read (no access, a folder of that
+    // name), or a missing one that could not be created: start from the
+    // defaults rather than the half-initialised controls. Saving later
+    // tries the same path again.
+    qWarning("Lumora: the settings file %s could not be read: %s", path->c_str(),
+             std::strerror(error));
+    SetDefaultSettings();
+    return;
+  }
+  // The items the record gives, in the order they are read; a damaged
+  // record gives only those before its first missing field, and the file is
+  // left as it is (the next close rewrites it whole).
+  const RestoredSettings r = ReadSettingsRecord(*fields);
+  SetChannel(m_leftColor.r, r.leftColor[0]);
+  SetChannel(m_leftColor.g, r.leftColor[1]);
+  SetChannel(m_leftColor.b, r.leftColor[2]);
+  SetChannel(m_rightColor.r, r.rightColor[0]);
+  SetChannel(m_rightColor.g, r.rightColor[1]);
+  SetChannel(m_rightColor.b, r.rightColor[2]);
+  SetChannel(m_leftMode, r.leftMode);
+  SetChannel(m_rightMode, r.rightMode);
+  SetChannel(m_leftInterval, r.leftInterval);
+  SetChannel(m_rightInterval, r.rightInterval);
+  if (r.interval) {
+    m_intervalSlider.m_value = *r.interval;
+    m_intervalSlider.PlaceKnob();
+    m_intervalSlider.update();
+  }
+  if (r.zoneMask) {
+    m_zoneMask = *r.zoneMask;
+    ShowZoneSwitches(m_zoneMask);
+  }
+  if (r.mode) {
+    m_mode = *r.mode;
+    ShowModeButtons(m_mode);
+  }
+  if (r.captureSound) ApplyCaptureSoundSetting(*r.captureSound);
+  if (!r.complete) return;
+  // The wheel's colour as 32-bit floats; the wheel paints first after the
+  // initialisation.
+  m_colorPicker.SetColor(static_cast<float>(*r.wheelRgb[0]), static_cast<float>(*r.wheelRgb[1]),
+                         static_cast<float>(*r.wheelRgb[2]));
+  m_brightnessSlider.m_value = BrightnessPosition(m_colorPicker.m_value);
+  m_brightnessSlider.PlaceKnob();
+  m_brightnessSlider.update();
+  SetShown(m_led.m_leftShown, m_leftColor);
+  SetShown(m_led.m_rightShown, m_rightColor);
+  m_led.update();
+  m_savedMode = m_mode;
+}
+
+void CLumora20Dlg::SetDefaultSettings() {
+  constexpr Rgb kRed{255, 0, 0};
+  constexpr int kInterval = 50;
+  constexpr int kBothZones = 3;
+  m_leftColor = kRed;
+  m_rightColor = kRed;
+  m_intervalSlider.m_value = kInterval;
+  m_intervalSlider.PlaceKnob();
+  m_intervalSlider.update();
+  m_zoneMask = kBothZones;
+  ShowZoneSwitches(kBothZones);
+  m_captureSwitch.m_on = 0;  // only the switch: music mode itself is not touched
+  m_captureSwitch.update();
+  m_mode = kModeBright;
+  m_leftMode = kModeBright;
+  m_rightMode = kModeBright;
+  m_leftInterval = kInterval;
+  m_rightInterval = kInterval;
+  ShowModeButtons(kModeBright);
+  m_colorPicker.SetColor(static_cast<float>(kRed.r), static_cast<float>(kRed.g),
+                         static_cast<float>(kRed.b));
+  // The brightness slider keeps the 50 of the window's initialisation.
+  SetShown(m_led.m_leftShown, m_leftColor);
+  SetShown(m_led.m_rightShown, m_rightColor);
+  m_led.update();
+  m_savedMode = m_mode;
+}
+
+void CLumora20Dlg::ApplyCaptureSoundSetting(int32_t value) {
+  if (m_osIndex <= kLastOsIndexWithoutMusic || value == 0) {
+    m_captureSwitch.m_on = 0;
+    m_captureSwitch.update();
+    return;
+  }
+  if (value != 1) return;  // the switch keeps its initial state; no timer
+  m_captureSwitch.m_on = 1;
+  m_captureSwitch.update();
+  StartMusicTimer();  // its first tick comes after the initialisation
+  ShowModeButtons(kModeOff);
+}
