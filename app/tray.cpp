@@ -113,6 +113,9 @@ void CLumora20Dlg::OnTrayIcon(int reason) {
 }
 
 void CLumora20Dlg::ShowFromTray() {
+  // A window brought back right after it was hidden must not be hidden
+  // again by the hiding timer's next tick.
+  m_hideTimer.stop();
   showNormal();  // also restores a minimised window
   raise();
   activateWindow();

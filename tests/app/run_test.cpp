@@ -114,6 +114,13 @@ TEST_F(Run, MinimiseHidesToTheTrayAndTheTrayBringsItBack) {
     window->m_trayOpenAction->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMinimized());
+    // Brought back at once after hiding: the hiding timer's next tick
+    // leaves it shown.
+    Click(kMinimizeMark);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 1000));
+    emit window->m_trayIcon->activated(QSystemTrayIcon::Trigger);
+    QTest::qWait(400);
+    EXPECT_TRUE(window->isVisible());
     // Other clicks on the icon do nothing.
     Click(kMinimizeMark);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 1000));

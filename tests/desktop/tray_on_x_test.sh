@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The program on a real X server (Xvfb), clicked with xdotool like a user:
+# without a tray host the minimise mark leaves the window minimised (within
+# reach); with a real tray host (trayer, an XEmbed tray) the window hides to
+# the icon and a left click on the icon brings it back, also when the tray
+# starts after the program; Escape changes nothing; the close mark asks and
+# Yes ends the program after saving; SIGTERM ends it at once, cleanly.
+#   tray_on_x_test.sh PROGRAM
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d /tmp/lumora-x-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -m 700 "$work/run" "$work/config"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS  # XEmbed: no StatusNotifier host here
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+# 800 pixels wide: trayer's icon then docks at x 777..799, y 1..23.
+Xvfb -displayfd 3 -screen 0 800x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+tray_icon=(788 12)
+
+# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+  local seconds=$1; shift
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+visible_window() { xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1; }
+window_shown() { [ -n "$(visible_window)" ]; }
+window_hidden() { [ -z "$(visible_window)" ]; }
+
+start_program() {
+  "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  wait_for 15 window_shown || fail "the window did not appear"
+  wid=$(visible_window)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y
+  win_x=$X win_y=$Y
+}
+click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+click_window() { click_at $((win_x + $1)) $((win_y + $2)); }
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+  tray_pid=$!
+  pids+=("$tray_pid")
+  sleep 1
+}
+ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
+  local end=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ $SECONDS -lt "$end" ] || fail "the program did not end"
+    sleep 0.1
+  done
+  local status=0
+  wait "$program_pid" || status=$?
+  [ "$status" -eq "$2" ] || fail "the program ended with $status, not $2"
+}
+
+# 1. No tray host: the minimise mark only minimises; SIGTERM ends cleanly.
+start_program
+click_window 275 14
+sleep 1
+window_shown || fail "without a tray the window was hidden out of reach"
+kill -TERM "$program_pid"
+ends_with 5 0
+[ "$(cat "$work/config/LumoraData.bin")" = "255|0|0|50|3|1|0" ] || fail "SIGTERM saved the settings"
+
+# 2. A tray that appears after the start: the icon docks, hiding works.
+start_program
+start_tray
+click_window 275 14
+wait_for 3 window_hidden || fail "the minimise mark did not hide the window to a late tray"
+click_at "${tray_icon[@]}"
+wait_for 3 window_shown || fail "a click on the tray icon did not show the window"
+kill -TERM "$program_pid"
+ends_with 5 0
+
+# 3. With the tray from the start: hide, show, Escape, close with Yes.
+start_program
+click_window 275 14
+wait_for 3 window_hidden || fail "the minimise mark did not hide the window"
+kill -0 "$program_pid" || fail "hiding ended the program"
+click_at "${tray_icon[@]}"
+wait_for 3 window_shown || fail "a click on the tray icon did not show the window"
+wid=$(visible_window)
+xdotool key --window "$wid" Escape
+sleep 0.5
+window_shown || fail "Escape closed the window"
+kill -0 "$program_pid" || fail "Escape ended the program"
+click_window 343 12
+wait_for 5 xdotool search --onlyvisible --name '^$' || true  # the question (empty caption)
+sleep 0.5
+xdotool key alt+y
+ends_with 5 0
+[ -s "$work/config/LumoraData.bin" ] || fail "the close road did not save"
+grep -q '^255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50$' "$work/config/LumoraData.bin" ||
+  fail "the close road saved $(cat "$work/config/LumoraData.bin")"
+echo "tray and quitting on X: all checks passed"
