@@ -11,6 +11,8 @@ PKGS=(
   libpulse-dev                          # peak meter (libpulse, also served by PipeWire)
   pulseaudio pulseaudio-utils sox       # the sound-server integration test
   xvfb xauth                            # virtual display for headless start and screenshots
+  xdotool trayer                        # tests on a real X server: clicks, keys, a tray host
+  clang libclang-rt-14-dev              # fuzz targets (libFuzzer with ASan and UBSan)
   fonts-dejavu-core                     # the faces the skin and dialogs use
 )
 if [ "${1:-}" = "run" ]; then
