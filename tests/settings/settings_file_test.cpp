@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -302,22 +303,34 @@ TEST(SettingsFile, UnwritableFolderRefusesTheWrite) {
 
 // A writer killed at any moment leaves the old record or the new one. The
 // child writes two records in turn as fast as it can; the parent kills it
-// with SIGKILL after a random time and reads the file.
+// with SIGKILL after a random time of up to two saves and reads the file.
 TEST(SettingsFile, KilledWhileSavingLeavesOldOrNewRecord) {
   TempDir dir("lumora-settings");
   const std::string path = dir.Path() + "/LumoraData.bin";
   const std::string a = "127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50";
   const std::string b = "255|0|0|50|3|1|0";
-  ASSERT_EQ(WriteSettingsLine(path, a), 0);
+  // One save's duration here (the disk's flush dominates; sanitizers slow it).
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(WriteSettingsLine(path, a), 0);
+  const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start).count() / 5;
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> delayUs(0, 3000);
+  std::uniform_int_distribution<long> delayUs(0, 2 * std::max<long>(saveUs, 50));
   int sawA = 0, sawB = 0;
   for (int round = 0; round < 1000; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(ready[0]);
+      (void)!write(ready[1], "r", 1);  // the delay starts when the saving does
       for (int i = 0;; ++i) WriteSettingsLine(path, (i % 2) ? a : b);
     }
+    close(ready[1]);
+    char byte = 0;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
     usleep(static_cast<useconds_t>(delayUs(random)));
     kill(child, SIGKILL);
     int status = 0;
@@ -326,7 +339,7 @@ TEST(SettingsFile, KilledWhileSavingLeavesOldOrNewRecord) {
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": \"" << now << "\"";
     (now == a ? sawA : sawB)++;
   }
-  // Both records were seen: the kills did land in the middle of the saves.
+  // Both records were seen: the kills did land among the saves.
   EXPECT_GT(sawA, 0);
   EXPECT_GT(sawB, 0);
 }
