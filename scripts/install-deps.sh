@@ -10,6 +10,7 @@ PKGS=(
   libbenchmark-dev                      # benchmarks
   libpulse-dev                          # peak meter (libpulse, also served by PipeWire)
   pulseaudio pulseaudio-utils sox       # the sound-server integration test
+  pipewire pipewire-pulse wireplumber dbus  # the same test against PipeWire (private session bus)
   xvfb xauth                            # virtual display for headless start and screenshots
   fonts-dejavu-core                     # the faces the skin and dialogs use
 )
