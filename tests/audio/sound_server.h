@@ -162,10 +162,19 @@ class Server {
 
   static std::string DefaultSink() { return FirstLine(Output("pactl get-default-sink")); }
 
-  // Makes `name` the default output and waits until the server says so.
+  // Makes `name` the default output and waits until the server says so. The
+  // request is repeated until then: PipeWire's session manager, which keeps
+  // the default, may still be starting after the server answers, and a
+  // request made before it runs is lost.
   static bool SetDefaultSink(const std::string& name) {
-    if (Run({"pactl", "set-default-sink", name}) != 0) return false;
-    return WaitFor([&] { return DefaultSink() == name; }, milliseconds(5000));
+    return WaitFor(
+        [&] {
+          if (DefaultSink() == name) return true;
+          Run({"pactl", "set-default-sink", name});
+          std::this_thread::sleep_for(milliseconds(200));
+          return DefaultSink() == name;
+        },
+        milliseconds(8000));
   }
 
  private:
