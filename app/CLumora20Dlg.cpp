@@ -86,7 +86,8 @@ bool CLumora20Dlg::OnInitDialog() {
   m_hid.Start();  // from here the monitor thread runs beside us
 
   // The default output's peak meter, only where the version index allows the
-  // music-rhythm mode.
+  // music-rhythm mode. It exists even while no sound server runs: it connects
+  // and follows the default output by itself.
   if (m_osIndex > 3 && m_backends.createMeter) {
     m_audioMeter = m_backends.createMeter(m_audioResult);
   }

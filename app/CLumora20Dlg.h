@@ -201,7 +201,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
   MyHidClass m_hid;
   int m_audioResult = 0;  // result code of the last audio call
-  std::unique_ptr<plat::PeakMeter> m_audioMeter;  // null unless set-up succeeded
+  // The default output's peak meter: null only where the version index does
+  // not allow music mode or the meter's own thread could not start.
+  std::unique_ptr<plat::PeakMeter> m_audioMeter;
   int m_osIndex = 0;
   Switch2 m_captureSwitch;  // "Capture sound"
   MyButton2 m_powerButton;  // lights on/off

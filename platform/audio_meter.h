@@ -13,10 +13,28 @@
 // Use from the main window:
 //   int code = 0;
 //   std::unique_ptr<plat::PeakMeter> meter = plat::CreateDefaultOutputMeter(code);
-//   // meter == nullptr and code != 0 when no sound server could be reached.
+//   // The meter exists even when no sound server runs yet; nullptr only when
+//   // the meter's own resources (its thread) could not be made.
 //   meter->SetActive(true);    // when Capture sound goes on
 //   float peak; code = meter->GetPeakValue(peak);   // every 30 ms
 //   meter->SetActive(false);   // when Capture sound goes off
+//
+// What the reader sees over the meter's life (each line: result code, peak):
+//   just activated, no data yet ........ kAudioOk, 0.0
+//   steady audio ....................... kAudioOk, the largest peak since the
+//                                        previous read, or the latest one
+//                                        repeated when none came in between
+//   the default output changes (or the   kAudioOk, 0.0 from the change until
+//   measured one is removed) ........... the new output's first peak, within
+//                                        about a second; the old output's
+//                                        peaks are forgotten, never replayed
+//   the server goes away ............... kAudioErrDisconnected, 0.0 (on every
+//                                        read until the meter is back)
+//   no server since creation ........... kAudioErrNoServer (kAudioErrTimeout
+//                                        when one answered too slowly), 0.0
+//   server back ........................ kAudioOk, 0.0 until its first peak
+//   the server has no output ........... kAudioErrNoOutput, 0.0 until one
+//                                        appears and becomes the default
 #pragma once
 
 #include <functional>
@@ -32,7 +50,7 @@ enum : int {
   kAudioErrTimeout = -2,       // the server did not finish the set-up in time
   kAudioErrNoOutput = -3,      // the server has no default output (or it has no monitor)
   kAudioErrStream = -4,        // the recording stream on the output's monitor failed
-  kAudioErrDisconnected = -5,  // the server or the output went away after set-up
+  kAudioErrDisconnected = -5,  // the server went away after it had been reached
 };
 
 class PeakMeter {
@@ -44,29 +62,40 @@ class PeakMeter {
   // has come since the previous call, the latest known peak is repeated (the
   // meter delivers a peak about every 30 ms, as often as it is read, so a
   // read that falls between two deliveries must not look like silence).
-  // `peak` is 0.0 while no data has come yet after activation, and on any
-  // failure. Returns a result code (kAudioOk on success). Never blocks for
-  // long: safe to call from the UI thread.
+  // `peak` is 0.0 while no data has come yet after activation or after a
+  // switch of output or a reconnection, and on any failure. Returns a result
+  // code (kAudioOk on success). Never waits on the server or on the meter's
+  // thread beyond a few assignments: safe to call from the UI thread every
+  // 30 ms, also while the server is away.
   //
   // Reading an inactive meter activates it (as SetActive(true)) and gives 0.0
   // for that call.
   virtual int GetPeakValue(float& peak) = 0;
 
-  // The meter costs nothing while inactive (no audio flows to the program).
-  // A newly created meter is inactive. Activating forgets the earlier peaks:
-  // reads give 0.0 until the first new data comes (typically within a second).
+  // The meter costs nothing while inactive: no audio flows to the program
+  // (the stream, if any, is corked) and the meter does no periodic work (it
+  // neither retries a lost server nor polls anything). While active it follows
+  // the server's default output and, when the server is away, tries again
+  // every kAudioRetryMs. A newly created meter is inactive. Activating forgets
+  // the earlier peaks: reads give 0.0 until the first new data comes
+  // (typically within a second). Returns at once; the meter's thread does the
+  // work.
   virtual void SetActive(bool active) = 0;
 };
 
-// Creates a meter of the sound server's default output as it is at this
-// moment (the meter stays bound to that output). Returns nullptr and a
-// non-zero `resultCode` when no sound server can be reached or it has no
-// default output; the set-up gives up after a short time-out
-// (kAudioSetupTimeoutMs), so a missing or stuck server never hangs start-up.
+// Creates a meter that follows the sound server's default output. Returns at
+// once: the meter connects on its own thread (one attempt now; while active,
+// again every kAudioRetryMs until a server answers, and after the server went
+// away). `resultCode` is kAudioOk when the meter was made; nullptr and a
+// non-zero code only when its thread could not be started.
 std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode);
 
-// Bound on the whole set-up of CreateDefaultOutputMeter, in milliseconds.
+// Bound on one connection attempt (connect, authorise, ready), in
+// milliseconds: a stuck server is given up after this and tried again later.
 inline constexpr int kAudioSetupTimeoutMs = 1500;
+// Period of the reconnection attempts while the meter is active and no
+// server is reached, in milliseconds.
+inline constexpr int kAudioRetryMs = 1000;
 
 // How the main window gets its meter; tests hand it a simulated one.
 using PeakMeterFactory = std::function<std::unique_ptr<PeakMeter>(int& resultCode)>;

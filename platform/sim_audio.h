@@ -4,8 +4,12 @@
 //   audio.SetPeaks({0.0f, 0.5f, 0.2f});     // each read returns the next one
 //   plat::PeakMeterFactory factory = audio.Factory();   // hand to the main window
 //   ...
-//   audio.SetNoServer(true);                 // the factory then fails like a
-//                                            // machine without a sound server
+//   audio.SetReadResult(plat::kAudioErrDisconnected);   // the server went away:
+//                                            // reads give 0.0 and this code
+//   audio.SetNoServer(true);                 // the factory then fails (the real
+//                                            // one does only when its thread
+//                                            // cannot start; without a server it
+//                                            // still makes a meter)
 //
 // Thread-safe: the script may be changed from a test thread while the UI
 // thread reads the meter. Every meter made by one SimAudio shares its script
@@ -31,7 +35,8 @@ class SimAudio {
   // Result code of every following read (kAudioOk by default); a read that
   // fails gives a peak of 0.0 and does not advance the script.
   void SetReadResult(int code);
-  // While on, the factory returns nullptr with kAudioErrNoServer.
+  // While on, the factory returns nullptr with kAudioErrNoServer: a meter
+  // that could not be made at all.
   void SetNoServer(bool noServer);
 
   int ReadCount() const;          // reads so far, over all meters

@@ -9,7 +9,8 @@ PKGS=(
   libgtest-dev libgmock-dev googletest  # unit tests
   libbenchmark-dev                      # benchmarks
   libpulse-dev                          # peak meter (libpulse, also served by PipeWire)
-  pulseaudio pulseaudio-utils sox       # the sound-server integration test
+  pulseaudio pulseaudio-utils           # the sound-server tests (server, pactl)
+  pipewire pipewire-pulse wireplumber dbus  # the same test against PipeWire (private session bus)
   xvfb xauth                            # virtual display for headless start and screenshots
   xdotool trayer                        # tests on a real X server: clicks, keys, a tray host
   clang libclang-rt-14-dev              # fuzz targets (libFuzzer with ASan and UBSan)

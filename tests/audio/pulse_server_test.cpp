@@ -1,192 +1,275 @@
-// The real meter against a real sound server: a private server with a null
-// output, started by with_pulse_server.sh, which runs this program. A 440 Hz
-// tone of amplitude 0.5 (made with sox, played with paplay) goes into the
-// default output while the meter reads it the way the music timer does
+// The real meter against a real sound server, started, stopped and restarted
+// by the tests themselves in a private runtime folder (sound_server.h):
+// PulseAudio by default, or PipeWire with its PulseAudio service when run with
+// --server=pipewire. Tones of 440 Hz (tone_player.cpp) go into null outputs while the meter is read the way the music timer reads it
 // (every 30 ms).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio_meter.h"
+#include "sound_server.h"
+#include "temp_dir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+using soundtest::Clock;
+using soundtest::milliseconds;
 
-constexpr float kToneAmplitude = 0.5f;
-constexpr double kToneHz = 440.0;
-constexpr int kToneRate = 48000;
-constexpr int kToneChannels = 2;
-constexpr milliseconds kReadPeriod{30};       // the music timer's period
-constexpr milliseconds kFirstDataWithin{8000};  // tone start + first fragment: ~1.5-1.9 s
+soundtest::Kind g_kind = soundtest::Kind::Pulse;
 
-// Runs a program to its end; returns its exit status (-1 if it could not run).
-int RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+constexpr float kLoud = 0.5f;
+constexpr float kSoft = 0.25f;
+constexpr milliseconds kReadPeriod{30};  // the music timer's period
+// Tone start + first fragment of a new stream: about 1.5-1.9 s on a null sink.
+constexpr milliseconds kFirstDataWithin{8000};
+// A switch of the default output (the other output already playing): about a
+// second is the goal; the bound leaves room for a busy machine.
+constexpr milliseconds kMoveWithin{2500};
+// A server that comes back: the next retry (kAudioRetryMs), the set-up, and
+// the tone's first data.
+constexpr milliseconds kBackWithin{plat::kAudioRetryMs + 8000};
 
-// A 20 s tone file, made once with sox (48 kHz stereo, 16-bit, amplitude 0.5).
-const std::string& ToneFile() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/lumora-tone-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return std::string();
-    const std::string file = std::string(dir) + "/tone.wav";
-    const int status = RunProgram({"sox", "-n", "-r", std::to_string(kToneRate), "-c",
-                            std::to_string(kToneChannels), "-b", "16", file, "synth", "20",
-                            "sine", std::to_string(static_cast<int>(kToneHz)), "vol",
-                            std::to_string(kToneAmplitude)});
-    return status == 0 ? file : std::string();
-  }();
-  return path;
-}
-
-// Plays the tone into the default output until destroyed. The player is a
-// separate process (paplay): a second connection inside this process would
-// share the client library's lock-free packet lists between two mainloop
-// threads, which the thread sanitizer cannot follow.
-class Tone {
- public:
-  Tone() {
-    std::vector<std::string> args{"paplay", ToneFile()};
-    std::vector<char*> argv{args[0].data(), args[1].data(), nullptr};
-    if (ToneFile().empty() ||
-        posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-      m_pid = -1;
-  }
-  ~Tone() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);  // the stream ends at once: the output falls silent
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-  }
-  bool Failed() const {
-    if (m_pid <= 0) return true;
-    siginfo_t info{};  // ended early? (WNOWAIT: the destructor still reaps it)
-    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid != 0;
-  }
-
- private:
-  pid_t m_pid = -1;
+struct Reading {
+  int code;
+  float peak;
 };
 
-float Read(plat::PeakMeter& meter) {
-  float peak = -1.0f;
-  EXPECT_EQ(meter.GetPeakValue(peak), plat::kAudioOk);
-  return peak;
+Reading Read(plat::PeakMeter& meter) {
+  Reading r{-99, -1.0f};
+  r.code = meter.GetPeakValue(r.peak);
+  return r;
 }
 
-// Reads every 30 ms until `pred(peak)` holds; returns the time it took, or
-// a negative duration when it never held within `limit`.
+auto Near(float level) {
+  return [level](const Reading& r) {
+    return r.code == plat::kAudioOk && std::fabs(r.peak - level) <= 0.01f;
+  };
+}
+
+// Reads every 30 ms until `pred(reading)` holds; returns the time it took, or
+// a negative duration when it never held within `limit`. Every reading is
+// appended to `log` when given.
 template <typename Pred>
-milliseconds ReadUntil(plat::PeakMeter& meter, Pred pred, milliseconds limit, float& last) {
+milliseconds ReadUntil(plat::PeakMeter& meter, Pred pred, milliseconds limit,
+                       std::vector<Reading>* log = nullptr) {
   const auto start = Clock::now();
   while (Clock::now() - start < limit) {
-    last = Read(meter);
-    if (pred(last)) return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    const Reading r = Read(meter);
+    if (log) log->push_back(r);
+    if (pred(r)) return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     std::this_thread::sleep_for(kReadPeriod);
   }
   return milliseconds{-1};
 }
 
-// After the level is reached, a steady tone must read steadily at every
-// 30 ms read: no read between two deliveries may fall to 0.
+// A steady level must read steadily at every 30 ms read: no read between two
+// deliveries may fall to 0, none may fail.
 void ExpectSteady(plat::PeakMeter& meter, float level, int reads) {
   float lowest = 2.0f, highest = -1.0f;
   for (int i = 0; i < reads; ++i) {
     std::this_thread::sleep_for(kReadPeriod);
-    const float peak = Read(meter);
-    lowest = std::min(lowest, peak);
-    highest = std::max(highest, peak);
+    const Reading r = Read(meter);
+    EXPECT_EQ(r.code, plat::kAudioOk);
+    lowest = std::min(lowest, r.peak);
+    highest = std::max(highest, r.peak);
   }
   EXPECT_NEAR(lowest, level, 0.01f);
   EXPECT_NEAR(highest, level, 0.01f);
-  std::printf("steady over %d reads: %.4f .. %.4f\n", reads, lowest, highest);
 }
 
-TEST(PulseServer, MeterReadsTheToneAndThenSilence) {
+std::unique_ptr<plat::PeakMeter> ActiveMeter() {
   int code = -99;
   std::unique_ptr<plat::PeakMeter> meter = plat::CreateDefaultOutputMeter(code);
-  ASSERT_EQ(code, plat::kAudioOk);
-  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(code, plat::kAudioOk);
+  if (meter) meter->SetActive(true);
+  return meter;
+}
 
-  // An inactive meter delivers nothing; activation starts from "no data".
-  meter->SetActive(true);
-  EXPECT_EQ(Read(*meter), 0.0f);
-
-  float last = 0.0f;
-  {
-    Tone tone;
-    const milliseconds took = ReadUntil(
-        *meter, [](float p) { return std::fabs(p - kToneAmplitude) <= 0.01f; },
-        kFirstDataWithin, last);
-    ASSERT_FALSE(tone.Failed());
-    ASSERT_GE(took.count(), 0) << "the tone never read 0.5; last peak " << last;
-    std::printf("tone read %.4f, %lld ms after the tone started\n", last,
-                static_cast<long long>(took.count()));
-    ExpectSteady(*meter, kToneAmplitude, 40);
+class RealServer : public ::testing::Test {
+ protected:
+  // Starts the server with one null output, which becomes the default.
+  void StartWithOutput(const std::string& sink) {
+    ASSERT_TRUE(m_server.Start()) << "the sound server did not start";
+    ASSERT_GE(m_server.LoadNullSink(sink), 0);
+    ASSERT_TRUE(soundtest::Server::SetDefaultSink(sink));
   }
-  const milliseconds silentAfter =
-      ReadUntil(*meter, [](float p) { return p == 0.0f; }, kFirstDataWithin, last);
-  ASSERT_GE(silentAfter.count(), 0) << "never silent; last peak " << last;
-  std::printf("silence read %.4f, %lld ms after the tone stopped\n", last,
-              static_cast<long long>(silentAfter.count()));
+
+  soundtest::Server m_server{g_kind};
+};
+
+TEST_F(RealServer, ReadsTheToneThenSilenceAndForgetsWhileInactive) {
+  StartWithOutput("lumora_a");
+  auto meter = ActiveMeter();
+  ASSERT_NE(meter, nullptr);
+  const Reading first = Read(*meter);  // activation starts from "no data"
+  EXPECT_EQ(first.peak, 0.0f);
+  {
+    soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
+    const milliseconds took = ReadUntil(*meter, Near(kLoud), kFirstDataWithin);
+    ASSERT_GE(took.count(), 0) << "the tone never read 0.5";
+    std::printf("tone read 0.5, %lld ms after it started\n", static_cast<long long>(took.count()));
+    ExpectSteady(*meter, kLoud, 40);
+  }
+  const milliseconds silentAfter = ReadUntil(
+      *meter, [](const Reading& r) { return r.code == plat::kAudioOk && r.peak == 0.0f; },
+      kFirstDataWithin);
+  ASSERT_GE(silentAfter.count(), 0) << "never silent";
   ExpectSteady(*meter, 0.0f, 10);
 
   // Deactivated, the meter forgets; active again, it measures again.
   meter->SetActive(false);
-  Tone tone;
+  soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
   std::this_thread::sleep_for(milliseconds(300));
   meter->SetActive(true);
-  EXPECT_EQ(Read(*meter), 0.0f);
-  const milliseconds again = ReadUntil(
-      *meter, [](float p) { return std::fabs(p - kToneAmplitude) <= 0.01f; }, kFirstDataWithin,
-      last);
-  ASSERT_GE(again.count(), 0) << "no reading after reactivation; last peak " << last;
-  std::printf("after reactivation the tone read %.4f within %lld ms\n", last,
-              static_cast<long long>(again.count()));
+  EXPECT_EQ(Read(*meter).peak, 0.0f);
+  ASSERT_GE(ReadUntil(*meter, Near(kLoud), kFirstDataWithin).count(), 0)
+      << "no reading after reactivation";
+}
 
-  // Last, because it ends the server: when the server goes away, reads fail
-  // with a code and a peak of 0 (the meter is never re-created), and the
-  // meter still ends cleanly.
-  ASSERT_EQ(RunProgram({"pactl", "exit"}), 0);
-  const auto start = Clock::now();
-  float peak = -1.0f;
-  code = plat::kAudioOk;
-  while (Clock::now() - start < kFirstDataWithin) {
-    code = meter->GetPeakValue(peak);
-    if (code != plat::kAudioOk) break;
-    std::this_thread::sleep_for(kReadPeriod);
+// The default output changes twice: chosen by the user (set-default-sink),
+// then because the default one is removed. Each time the meter moves to the
+// new default within about a second, and the old output no longer counts.
+TEST_F(RealServer, FollowsTheDefaultOutput) {
+  StartWithOutput("lumora_a");
+  const int moduleB = m_server.LoadNullSink("lumora_b");
+  ASSERT_GE(moduleB, 0);
+  auto meter = ActiveMeter();
+  ASSERT_NE(meter, nullptr);
+
+  auto softA = std::make_unique<soundtest::Tone>(LUMORA_TONE_PLAYER, "lumora_a", kSoft);
+  ASSERT_GE(ReadUntil(*meter, Near(kSoft), kFirstDataWithin).count(), 0) << "A never read";
+  // B plays too, but only the default output counts.
+  soundtest::Tone loudB(LUMORA_TONE_PLAYER, "lumora_b", kLoud);
+  std::this_thread::sleep_for(milliseconds(1500));  // B's tone is flowing now
+  ExpectSteady(*meter, kSoft, 5);
+
+  const auto switched = Clock::now();
+  ASSERT_TRUE(soundtest::Server::SetDefaultSink("lumora_b"));
+  std::vector<Reading> log;
+  const milliseconds moved = ReadUntil(*meter, Near(kLoud), kMoveWithin, &log);
+  ASSERT_GE(moved.count(), 0) << "the meter did not move to B; last peak " << log.back().peak;
+  std::printf("moved to the new default: B read 0.5 %lld ms after the switch\n",
+              static_cast<long long>(std::chrono::duration_cast<milliseconds>(
+                                         Clock::now() - switched).count()));
+  // No burst of stale peaks: once the meter has let go of A (a read of 0 or
+  // of B), A's level never shows again.
+  const auto letGo = std::find_if(log.begin(), log.end(),
+                                  [](const Reading& r) { return r.peak < kSoft - 0.01f; });
+  for (auto it = letGo; it != log.end(); ++it) EXPECT_FALSE(Near(kSoft)(*it)) << "stale peak";
+  // Silence on A no longer matters.
+  softA.reset();
+  ExpectSteady(*meter, kLoud, 20);
+
+  // The default output (B) goes away: the meter moves to the one the server
+  // makes the default (A).
+  soundtest::Tone softA2(LUMORA_TONE_PLAYER, "lumora_a", kSoft);
+  loudB.Stop();
+  ASSERT_GE(ReadUntil(*meter, Near(0.0f), kFirstDataWithin).count(), 0) << "B never fell silent";
+  std::this_thread::sleep_for(milliseconds(1500));  // A's tone is flowing now
+  ExpectSteady(*meter, 0.0f, 5);
+  const auto removed = Clock::now();
+  ASSERT_TRUE(soundtest::Server::Unload(moduleB));
+  const milliseconds followed = ReadUntil(*meter, Near(kSoft), kMoveWithin);
+  ASSERT_GE(followed.count(), 0) << "the meter did not move to A after B was removed";
+  std::printf("moved after removal: A read 0.25 %lld ms after B was unloaded\n",
+              static_cast<long long>(std::chrono::duration_cast<milliseconds>(
+                                         Clock::now() - removed).count()));
+  EXPECT_EQ(soundtest::Server::DefaultSink(), "lumora_a");
+}
+
+TEST_F(RealServer, ReconnectsAfterTheServerCrashes) {
+  StartWithOutput("lumora_a");
+  auto meter = ActiveMeter();
+  ASSERT_NE(meter, nullptr);
+  {
+    soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
+    ASSERT_GE(ReadUntil(*meter, Near(kLoud), kFirstDataWithin).count(), 0);
   }
-  EXPECT_EQ(code, plat::kAudioErrDisconnected);
-  EXPECT_EQ(peak, 0.0f);
-  meter->SetActive(false);
+  m_server.Stop(/*crash=*/true);
+  // Reads fail with a peak of 0 from the loss on, every one of them.
+  ASSERT_GE(ReadUntil(*meter, [](const Reading& r) { return r.code != plat::kAudioOk; },
+                      milliseconds(3000))
+                .count(),
+            0);
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(kReadPeriod);
+    const Reading r = Read(*meter);
+    EXPECT_EQ(r.code, plat::kAudioErrDisconnected);
+    EXPECT_EQ(r.peak, 0.0f);
+  }
+
+  StartWithOutput("lumora_a");
+  const auto back = Clock::now();
+  soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
+  ASSERT_GE(ReadUntil(*meter, Near(kLoud), kBackWithin).count(), 0)
+      << "the meter did not come back with the server";
+  std::printf("after the restart the tone read 0.5 %lld ms after the server was back\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<milliseconds>(Clock::now() - back).count()));
+}
+
+TEST_F(RealServer, MeterMadeBeforeTheServerStartsReadsItOnceItRuns) {
+  auto meter = ActiveMeter();
+  ASSERT_NE(meter, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(kReadPeriod);
+    const Reading r = Read(*meter);
+    EXPECT_EQ(r.code, plat::kAudioErrNoServer);
+    EXPECT_EQ(r.peak, 0.0f);
+  }
+  StartWithOutput("lumora_a");
+  soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
+  ASSERT_GE(ReadUntil(*meter, Near(kLoud), kBackWithin).count(), 0)
+      << "the meter never reached the server that started after it";
+}
+
+// While inactive the meter's stream is corked, and a lost server is not tried
+// again until the meter is activated.
+TEST_F(RealServer, InactiveMeterIsCorkedAndDoesNotReconnect) {
+  StartWithOutput("lumora_a");
+  int code = -99;
+  auto meter = plat::CreateDefaultOutputMeter(code);
+  ASSERT_NE(meter, nullptr);
+  const auto ourStream = [] {
+    return soundtest::Output("pactl list source-outputs").find("Lumora 2.0") != std::string::npos;
+  };
+  const auto corked = [] {
+    return soundtest::Output("pactl list source-outputs").find("Corked: yes") != std::string::npos;
+  };
+  const auto connected = [] {
+    return soundtest::Output("pactl list clients").find("Lumora 2.0") != std::string::npos;
+  };
+  ASSERT_TRUE(soundtest::WaitFor(ourStream, milliseconds(3000)));
+  EXPECT_TRUE(corked());
+
+  m_server.Stop();
+  StartWithOutput("lumora_a");
+  std::this_thread::sleep_for(milliseconds(plat::kAudioRetryMs * 5 / 2));
+  EXPECT_FALSE(connected()) << "an inactive meter reconnected by itself";
+
   meter->SetActive(true);
-  meter.reset();
+  EXPECT_TRUE(soundtest::WaitFor(ourStream, milliseconds(3000)));
+  EXPECT_FALSE(corked());
 }
 
 }  // namespace
 
+// Own main: this program talks to real servers, which it starts itself in a
+// private runtime folder. --server=pipewire runs the tests against PipeWire.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--server=pipewire") == 0) g_kind = soundtest::Kind::PipeWire;
+  TempDir dir("lumora-sound");
+  soundtest::UsePrivateRuntime(dir.Path());
   return RUN_ALL_TESTS();
 }
