@@ -99,18 +99,15 @@ class HidrawAccess final : public HidAccess {
       out.clear();
       return false;
     }
-    // A node whose class entry is the same link as at the last poll (same
-    // inode, same target: the kernel makes the link anew with every node,
-    // and the target names the plug) is the same node of the same plug, and
-    // its identity and descriptor come from the cache. Nothing is opened.
+    // Only the folder is read at each poll: a node whose class entry is the
+    // same link as at the last poll (same inode: the kernel makes the link
+    // anew with every node and does not give an inode number again) is the
+    // same node of the same plug, and its identity and descriptor come from
+    // the cache. Nothing is opened.
     m_entries.clear();
-    char target[PATH_MAX];
     while (dirent* e = readdir(dir)) {
       const long n = HidrawNumber(e->d_name);
-      if (n < 0) continue;
-      const ssize_t length = readlinkat(dirfd(dir), e->d_name, target, sizeof target);
-      if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) continue;  // not a link
-      m_entries.push_back({n, e->d_ino, e->d_name, std::string(target, static_cast<std::size_t>(length))});
+      if (n >= 0) m_entries.push_back({n, e->d_ino, e->d_name});
     }
     closedir(dir);
     // Numeric order (hidraw2 before hidraw10): stable from poll to poll.
@@ -122,11 +119,10 @@ class HidrawAccess final : public HidAccess {
     std::size_t used = 0;
     for (const Entry& entry : m_entries) {
       auto it = m_nodes.find(entry.name);
-      if (it == m_nodes.end() || it->second.classIno != entry.ino || it->second.linkTarget != entry.target) {
+      if (it == m_nodes.end() || it->second.classIno != entry.ino) {
         CachedNode node;
         node.node = entry.name;
         node.classIno = entry.ino;
-        node.linkTarget = entry.target;
         node.usable = Describe(node);
         it = m_nodes.insert_or_assign(entry.name, std::move(node)).first;
       }
@@ -275,7 +271,6 @@ class HidrawAccess final : public HidAccess {
     long number;
     ino_t ino;
     std::string name;
-    std::string target;
   };
 
   // Reads the node's folder, its device's ids and descriptor; false for
@@ -293,6 +288,9 @@ class HidrawAccess final : public HidAccess {
         !ParseHidReportDescriptor(reinterpret_cast<const uint8_t*>(descriptor.data()), descriptor.size(),
                                   node.info.descriptor))
       return false;
+    const std::string entryTarget = LinkTarget(entry);
+    if (entryTarget.empty()) return false;
+    node.linkTarget = entryTarget;
     node.interface.path = nodeFolder;
     node.interface.vendorId = node.info.attributes.vendorId;
     node.interface.productId = node.info.attributes.productId;
@@ -300,6 +298,13 @@ class HidrawAccess final : public HidAccess {
     node.interface.outputReportLength = node.info.descriptor.outputReportLength;
     node.interface.keyboardOrMouseOnly = node.info.descriptor.KeyboardOrMouseOnly();
     return true;
+  }
+
+  static std::string LinkTarget(const std::string& link) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return {};
+    return std::string(target, static_cast<std::size_t>(length));
   }
 
   // The opened descriptor is the node the enumeration described: its class
@@ -311,10 +316,7 @@ class HidrawAccess final : public HidAccess {
   bool IsTheDescribedNode(int fd, const CachedNode& node) const {
     const std::string entry = m_classDir + "/" + node.node;
     struct stat link {};
-    char target[PATH_MAX];
-    const ssize_t length = readlink(entry.c_str(), target, sizeof target);
-    if (lstat(entry.c_str(), &link) != 0 || link.st_ino != node.classIno || length <= 0 ||
-        node.linkTarget.compare(0, std::string::npos, target, static_cast<std::size_t>(length)) != 0)
+    if (lstat(entry.c_str(), &link) != 0 || link.st_ino != node.classIno || LinkTarget(entry) != node.linkTarget)
       return false;
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;

@@ -202,13 +202,18 @@ class FakeSysfs {
     const std::string name = "hidraw" + std::to_string(n);
     std::error_code ec;
     const std::string folder = NodePath(n);
-    std::filesystem::remove(ClassDir() + "/" + name, ec);
+    // The class entry link is kept aside rather than deleted, so that its
+    // inode number is not given to the next link: sysfs never gives one
+    // again soon, while the file system under /tmp may at once.
+    std::filesystem::create_directories(m_root + "/removed");
+    std::filesystem::rename(ClassDir() + "/" + name, m_root + "/removed/" + std::to_string(++m_removed), ec);
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     std::filesystem::remove(DevRoot() + "/" + name, ec);
   }
 
   std::string m_root;
   unsigned m_instance = 0;
+  unsigned m_removed = 0;
   int m_inotify = -1;
 };
 
