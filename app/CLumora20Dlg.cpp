@@ -10,6 +10,7 @@
 #include "app/dialogs.h"
 #include "app/version_index.h"
 #include "controls/skin.h"
+#include "link/access_help.h"
 #include "lighting/input_report.h"
 #include "lighting/music.h"
 #include "lighting/reports.h"
@@ -53,6 +54,9 @@ CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
   connect(&m_musicTimer, &QTimer::timeout, this, [this] { MusicTimerProc(); });
   connect(&m_hideTimer, &QTimer::timeout, this, [this] { HideTimerProc(); });
   connect(&m_previewTimer, &QTimer::timeout, this, [this] { PreviewTimerProc(); });
+  m_settleTimer.setSingleShot(true);
+  m_settleTimer.setTimerType(Qt::PreciseTimer);
+  connect(&m_settleTimer, &QTimer::timeout, this, [this] { OnVersionSettled(); });
 }
 
 CLumora20Dlg::~CLumora20Dlg() {
@@ -189,6 +193,12 @@ void CLumora20Dlg::OnHidAttached() {
 }
 
 void CLumora20Dlg::OnHidDetached() {
+  // Reports read before the removal are handled first, as they would have
+  // been after the settle; the pad is gone, so nothing waits any more.
+  while (m_settleTimer.isActive()) {
+    m_settleTimer.stop();
+    OnVersionSettled();
+  }
   m_deviceReady = 0;
   m_stateLamp.m_on = 0;
   m_stateLamp.update();
@@ -196,7 +206,30 @@ void CLumora20Dlg::OnHidDetached() {
 }
 
 void CLumora20Dlg::OnInputReport() {
-  const uint8_t* in = m_hid.m_inReport;
+  if (m_settleTimer.isActive()) {
+    // The reader goes on at once; the report is handled after the settle.
+    // A pad that floods the window loses the newest reports beyond the
+    // limit, as the kernel's own queue does.
+    if (m_heldReports.size() < kMaxHeldReports) {
+      m_heldReports.emplace_back();
+      std::memcpy(m_heldReports.back().data(), m_hid.m_inReport, MyHidClass::kReportBufferSize);
+    }
+    return;
+  }
+  HandleInputReport(m_hid.m_inReport);
+}
+
+void CLumora20Dlg::OnVersionSettled() {
+  m_deviceReady = 1;
+  // Held reports in order, until one of them is a version report again.
+  while (!m_settleTimer.isActive() && !m_heldReports.empty()) {
+    const auto report = m_heldReports.front();
+    m_heldReports.pop_front();
+    HandleInputReport(report.data());
+  }
+}
+
+void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
   const uint8_t kind = in[kInputByteKind];
   if (kind == kInputKindState) {
     const uint8_t z = in[kStateByteZone];
@@ -251,9 +284,9 @@ void CLumora20Dlg::OnInputReport() {
     m_firmwareMajor = QString::number(in[kVersionByteMajor]);
     const int minor = in[kVersionByteMinor];
     m_firmwareMinor = (minor < 10 ? QStringLiteral("0") : QString()) + QString::number(minor);
-    // Give the pad time to settle before music frames may start.
-    QThread::msleep(kVersionReadyDelayMs);
-    m_deviceReady = 1;
+    // Give the pad time to settle before music frames may start; the window
+    // goes on meanwhile (OnVersionSettled sets the flag).
+    m_settleTimer.start(kVersionReadyDelayMs);
   }
   m_savedMode = m_mode;
 }
@@ -380,8 +413,10 @@ void CLumora20Dlg::OnLButtonDown(int x, int y) {
     grabMouse();
   } else if (y > kNoticeBelowY && !m_hid.m_open.load()) {
     // Disabled controls pass their clicks on to this window, so a click on
-    // any of them lands here while no pad is open.
-    Tip tip(this);
+    // any of them lands here while no pad is open. When the pad is there but
+    // this user may not open it, the notice says how to allow it.
+    Tip tip(this, m_hid.m_accessDenied.load() ? QString::fromStdString(AccessHelpText(m_hid.m_acceptedIds))
+                                              : QString());
     tip.exec();
   }
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,8 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // The link's messages.
   void OnHidAttached();
   void OnHidDetached();
+  // Handles the report in m_hid.m_inReport, or keeps a copy of it for later
+  // while the pad settles after a version report (see m_settleTimer).
   void OnInputReport();
 
   // The controls' messages (each takes the message's wParam and lParam and
@@ -199,6 +202,13 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QString m_firmwareMajor;
   QString m_appVersion = QStringLiteral("App Version:V2.0.4");
   uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
+  // The pad's settle time after a version report: m_deviceReady becomes 1
+  // when this single-shot timer ends. Reports that come meanwhile wait in
+  // m_heldReports and are handled after it, in the order they came, as if
+  // the window had slept through the settle (without holding the window).
+  QTimer m_settleTimer;
+  std::deque<std::array<uint8_t, MyHidClass::kReportBufferSize>> m_heldReports;
+  static constexpr std::size_t kMaxHeldReports = 64;  // as many as the kernel queues per reader
   MyHidClass m_hid;
   int m_audioResult = 0;  // result code of the last audio call
   // The default output's peak meter: null only where the version index does
@@ -272,6 +282,8 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void done(int result) override;
 
  private:
+  void HandleInputReport(const uint8_t* in);
+  void OnVersionSettled();
   bool m_destroyed = false;
   QEventLoop* m_runLoop = nullptr;  // DoModal's loop while it runs
   std::optional<int> m_endResult;   // EndRun was asked, with this result

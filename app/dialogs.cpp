@@ -38,10 +38,9 @@ bool AboutDialog::OnInitDialog() {
   return true;
 }
 
-Tip::Tip(QWidget* owner) : QDialog(owner) {
+Tip::Tip(QWidget* owner, const QString& accessHelp) : QDialog(owner) {
   setWindowTitle(QString::fromUtf8(kTipCaption));
   setModal(true);
-  setFixedSize(DluRect(0, 0, 129, 62, 6, 13).size());
   auto* text = new QLabel(QString::fromUtf8(kTipText), this);
   text->setObjectName(QStringLiteral("tipText"));
   text->setWordWrap(true);
@@ -49,6 +48,22 @@ Tip::Tip(QWidget* owner) : QDialog(owner) {
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
-  ok->setGeometry(DluRect(73, 43, 50, 14, 6, 13));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  if (accessHelp.isEmpty()) {
+    setFixedSize(DluRect(0, 0, 129, 62, 6, 13).size());
+    ok->setGeometry(DluRect(73, 43, 50, 14, 6, 13));
+    return;
+  }
+  // The rule lines are long: a wider box, the help below the notice.
+  auto* help = new QLabel(accessHelp, this);
+  help->setObjectName(QStringLiteral("accessHelp"));
+  help->setWordWrap(true);
+  help->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  const int width = 640;
+  help->setGeometry(9, 9 + DluRect(6, 11, 119, 26, 6, 13).bottom(), width - 18, 10);
+  help->setFixedWidth(width - 18);
+  help->adjustSize();
+  const QRect okRect = DluRect(73, 43, 50, 14, 6, 13);
+  ok->setGeometry(width - okRect.width() - 9, help->geometry().bottom() + 12, okRect.width(), okRect.height());
+  setFixedSize(width, ok->geometry().bottom() + 10);
 }

@@ -37,7 +37,10 @@ class CAboutDlg : public AboutBox {
 };
 
 // Shown when the user clicks below the title strip while no pad is open.
+// `accessHelp`, when not empty, is shown below the notice (selectable, so
+// that the rule can be copied): the pad is there but this user may not open
+// it. The dialog grows to hold it.
 class Tip : public QDialog {
  public:
-  explicit Tip(QWidget* owner);
+  explicit Tip(QWidget* owner, const QString& accessHelp = {});
 };

@@ -1,6 +1,6 @@
 // Cost of one monitor poll while no pad is present: IsStillPresent (which
 // opens every present interface once) and FindAndOpen, with the hidraw
-// backend on a fake sysfs tree of 20 nodes. Goal: well under 1 ms.
+// backend on a fake sysfs tree of 20 and of 50 foreign nodes (the argument).
 #include <benchmark/benchmark.h>
 
 #include "link/MyHidClass.h"
@@ -10,7 +10,7 @@ namespace {
 
 void BM_PollWithoutPad(benchmark::State& state) {
   lumora::test::FakeSysfs fs;
-  for (int n = 0; n < 20; ++n)
+  for (int n = 0; n < state.range(0); ++n)
     fs.AddNode(n, 0x046D, static_cast<uint16_t>(0xC000 + n), lumora::test::VendorDescriptor(8));
   auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
   MyHidClass link(*hid);
@@ -21,17 +21,17 @@ void BM_PollWithoutPad(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
 }
-BENCHMARK(BM_PollWithoutPad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollWithoutPad)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_EnumerateOnly(benchmark::State& state) {
   lumora::test::FakeSysfs fs;
-  for (int n = 0; n < 20; ++n)
+  for (int n = 0; n < state.range(0); ++n)
     fs.AddNode(n, 0x046D, static_cast<uint16_t>(0xC000 + n), lumora::test::VendorDescriptor(8));
   auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
   std::vector<plat::HidInterfaceInfo> list;
   for (auto _ : state) benchmark::DoNotOptimize(hid->Enumerate(list));
 }
-BENCHMARK(BM_EnumerateOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnumerateOnly)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

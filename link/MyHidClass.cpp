@@ -3,24 +3,22 @@
 #include <accepted_ids.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "link/access_help.h"
 #include "platform/window_messages.h"
 
 MyHidClass::MyHidClass(plat::HidAccess& hid) : m_hid(hid) {}
 
 MyHidClass::~MyHidClass() {
-  // The monitor first: it is the one that starts and ends readers.
+  // The monitor first: it is the one that starts and ends readers and writers.
   m_monitorRunning = 0;
   m_stopEvent.Signal();
   if (m_monitorThread.joinable()) m_monitorThread.join();
-  if (m_connected) {
-    m_connected = 0;
-    m_overlapped.Signal();  // ends a pending read
-  }
-  if (m_readerThread.joinable()) m_readerThread.join();
+  StopReaderAndWriter();
   // No thread can use the handles any more; the object goes away now.
   m_open = 0;
   m_hid.Close(m_device);
@@ -37,9 +35,16 @@ bool MyHidClass::IsAccepted(uint16_t vendorId, uint16_t productId) const {
          (v == id(kVendorB) && p == id(kProductB1));
 }
 
+bool MyHidClass::MayBeThePad(const plat::HidInterfaceInfo& candidate) const {
+  return IsAccepted(candidate.vendorId, candidate.productId) && !candidate.keyboardOrMouseOnly &&
+         candidate.inputReportLength >= kMinInputReportLength &&
+         candidate.inputReportLength <= kReportBufferSize &&
+         candidate.outputReportLength >= kMinOutputReportLength;
+}
+
 void MyHidClass::ReleaseStaleHandles() {
   // The write and read handles of a pad that went away stay in place until
-  // no writer and no reader can use them: the reader has ended and
+  // no writer and no reader can use them: both threads have ended and
   // MSG_HID_DETACHED has been handled, after which the user-interface thread
   // sees m_open cleared. FindAndOpen runs only after that point.
   m_hid.Close(m_writeHandle);
@@ -51,13 +56,34 @@ void MyHidClass::ReleaseStaleHandles() {
   }
 }
 
+void MyHidClass::NoteAccessDenied(bool denied) {
+  // Said once in the log when it starts; the window's notice reads the flag.
+  if (denied && !m_accessDenied) {
+    std::fprintf(stderr, "%s\n", AccessHelpText(m_acceptedIds).c_str());
+    std::fflush(stderr);
+  }
+  m_accessDenied = denied ? 1 : 0;
+}
+
 bool MyHidClass::FindAndOpen() {
   ReleaseStaleHandles();
-  std::vector<plat::HidInterfaceInfo> present;
-  if (!m_hid.Enumerate(present)) return false;
-  for (const plat::HidInterfaceInfo& candidate : present) {
-    const plat::HidHandle device = m_hid.Open(candidate.path, plat::HidOpenMode::kReadWrite);
-    if (device == plat::kInvalidHidHandle) continue;  // e.g. held exclusively by the system
+  bool denied = false;
+  if (!m_hid.Enumerate(m_present)) {
+    NoteAccessDenied(false);
+    return false;
+  }
+  for (const plat::HidInterfaceInfo& candidate : m_present) {
+    // Decided from the description alone: an interface that cannot be the
+    // pad (another device, a keyboard or mouse, report lengths that cannot
+    // carry the pad's reports) is never opened.
+    if (!MayBeThePad(candidate)) continue;
+    plat::HidOpenError why = plat::HidOpenError::kNone;
+    const plat::HidHandle device = m_hid.Open(candidate.path, plat::HidOpenMode::kReadWrite, &why);
+    if (device == plat::kInvalidHidHandle) {
+      denied = denied || why == plat::HidOpenError::kPermission;
+      continue;
+    }
+    // The ids of the node actually opened decide, not the enumeration's.
     plat::HidAttributes attributes;
     if (!m_hid.GetAttributes(device, attributes) ||
         !IsAccepted(attributes.vendorId, attributes.productId)) {
@@ -66,46 +92,52 @@ bool MyHidClass::FindAndOpen() {
     }
     m_vendorId = attributes.vendorId;
     m_productId = attributes.productId;
-    // Kept as they come, invalid or not: writes and reads through an invalid
-    // handle fail quietly.
-    m_writeHandle = m_hid.Open(candidate.path, plat::HidOpenMode::kWriteOnly);
-    m_readHandle = m_hid.Open(candidate.path, plat::HidOpenMode::kReadOnly);
+    plat::HidOpenError whyWrite = plat::HidOpenError::kNone, whyRead = plat::HidOpenError::kNone;
+    const plat::HidHandle write = m_hid.Open(candidate.path, plat::HidOpenMode::kWriteOnly, &whyWrite);
+    const plat::HidHandle read = m_hid.Open(candidate.path, plat::HidOpenMode::kReadOnly, &whyRead);
     uint16_t length = 0;
-    // A report longer than the 65-byte buffers is not the pad's: such a
-    // candidate is skipped, like one whose capabilities cannot be read, so
-    // that no read or write can run past the buffers.
-    if (!m_hid.GetInputReportLength(device, length) || length > kReportBufferSize) {
+    // All three handles or none: a pad with a dead write or read handle
+    // would look attached while every write fails. A report length outside
+    // what the pad's reports and the 65-byte buffers allow is not the pad's.
+    if (write == plat::kInvalidHidHandle || read == plat::kInvalidHidHandle ||
+        !m_hid.GetInputReportLength(device, length) || length < kMinInputReportLength ||
+        length > kReportBufferSize) {
+      denied = denied || whyWrite == plat::HidOpenError::kPermission ||
+               whyRead == plat::HidOpenError::kPermission;
       m_hid.Close(device);
-      m_hid.Close(m_writeHandle);
-      m_hid.Close(m_readHandle);
-      m_writeHandle = m_readHandle = plat::kInvalidHidHandle;
+      m_hid.Close(write);
+      m_hid.Close(read);
       continue;
     }
+    m_writeHandle = write;
+    m_readHandle = read;
     m_reportLength = length;
     m_device = device;
     const std::size_t n = std::min(candidate.path.size(), kDevicePathSize - 1);
     std::memcpy(m_devicePath, candidate.path.data(), n);
     m_devicePath[n] = '\0';
+    NoteAccessDenied(false);
+    // A fresh hand-over for the new writer (no write can be under way: the
+    // window saw m_open cleared and the old writer has ended).
+    m_writeBusy = 0;
+    m_writeRequest.Reset();
     // Last: the user-interface thread writes once it sees the flag, and by
     // then the handle and the length are in place.
     m_open = 1;
     return true;
   }
+  NoteAccessDenied(denied);
   return false;
 }
 
 bool MyHidClass::IsStillPresent() {
-  std::vector<plat::HidInterfaceInfo> present;
-  m_hid.Enumerate(present);  // a list that cannot be obtained is empty
-  for (const plat::HidInterfaceInfo& candidate : present) {
-    const plat::HidHandle probe = m_hid.Open(candidate.path, plat::HidOpenMode::kReadWrite);
-    if (probe == plat::kInvalidHidHandle) continue;
-    plat::HidAttributes attributes;
-    const bool same = m_hid.GetAttributes(probe, attributes) &&
-                      IsAccepted(attributes.vendorId, attributes.productId) &&
-                      std::strcmp(candidate.path.c_str(), m_devicePath) == 0;
-    m_hid.Close(probe);
-    if (same) return true;
+  if (m_devicePath[0] != '\0') {
+    m_hid.Enumerate(m_present);  // a list that cannot be obtained is empty
+    for (const plat::HidInterfaceInfo& candidate : m_present) {
+      if (std::strcmp(candidate.path.c_str(), m_devicePath) == 0 &&
+          IsAccepted(candidate.vendorId, candidate.productId))
+        return true;
+    }
   }
   // Forget the pad; the flag first, so that no new write starts on it.
   m_open = 0;
@@ -119,8 +151,19 @@ bool MyHidClass::IsStillPresent() {
 
 void MyHidClass::SendOutputReport() {
   if (!m_open) return;
+  if (m_writeBusy.load(std::memory_order_acquire)) {
+    // An earlier write still hangs in the kernel: this report is dropped
+    // rather than the window waiting seconds for it; the monitor notices a
+    // pad that went away.
+    m_droppedWrites.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   // FindAndOpen never accepts a length over the buffer's 65 bytes.
-  m_hid.Write(m_writeHandle, m_outReport, m_reportLength);
+  std::memcpy(m_writeReport, m_outReport, m_reportLength);
+  m_writeDone.Reset();
+  m_writeBusy.store(1, std::memory_order_release);
+  m_writeRequest.Signal();
+  m_writeDone.Wait(kWriteWaitMs);
 }
 
 void MyHidClass::Notify(uint32_t message) {
@@ -132,15 +175,25 @@ void MyHidClass::Start() {
   m_monitorThread = std::thread(MonitorThread, this);
 }
 
+void MyHidClass::StopReaderAndWriter() {
+  if (m_connected) {
+    m_connected = 0;
+    m_overlapped.Signal();    // ends a pending read
+    m_writeRequest.Signal();  // wakes an idle writer
+  }
+  if (m_readerThread.joinable()) m_readerThread.join();
+  // A write stuck in the kernel ends by its USB time-out, or at once when
+  // the pad is unplugged.
+  if (m_writerThread.joinable()) m_writerThread.join();
+}
+
 unsigned MyHidClass::MonitorThread(MyHidClass* link) {
   while (link->m_monitorRunning) {
     link->m_stopEvent.Wait(kPollPeriodMs);  // the teardown cuts the sleep short
     if (!link->m_monitorRunning) break;
     if (link->IsStillPresent()) continue;
     if (link->m_connected) {
-      link->m_connected = 0;
-      link->m_overlapped.Signal();
-      link->m_readerThread.join();
+      link->StopReaderAndWriter();
       link->Notify(MSG_HID_DETACHED);
     }
     if (link->FindAndOpen()) {
@@ -148,6 +201,7 @@ unsigned MyHidClass::MonitorThread(MyHidClass* link) {
       link->m_overlapped.Reset();
       link->m_connected = 1;
       link->m_readerThread = std::thread(ReaderThread, link);
+      link->m_writerThread = std::thread(WriterThread, link);
       link->m_stopEvent.Wait(kAttachDelayMs);
       link->Notify(MSG_HID_ATTACHED);
     }
@@ -161,15 +215,30 @@ unsigned MyHidClass::ReaderThread(MyHidClass* link) {
     const plat::HidReadResult r =
         link->m_hid.Read(link->m_readHandle, link->m_inReport, link->m_reportLength, link->m_overlapped);
     if (r.status == plat::HidReadStatus::kReport) {
-      // The main window reads m_inReport while this thread waits; the byte
-      // count is not examined.
-      link->Notify(MSG_HID_INPUT_READY);
+      // A report shorter than the declared length is not one of the pad's
+      // (hidraw hands over what the device sent): it is dropped, neither
+      // handed on nor acknowledged. The main window reads m_inReport while
+      // this thread waits.
+      if (r.bytes >= link->m_reportLength) link->Notify(MSG_HID_INPUT_READY);
     } else if (r.status == plat::HidReadStatus::kFailed) {
       // A dead or invalid handle fails at once: wait for the monitor (which
       // signals the event when it ends this reader) instead of spinning.
       link->m_overlapped.Wait(kPollPeriodMs);
     }
     // kWoken: the monitor or the teardown cleared m_connected.
+  }
+  return 0;
+}
+
+unsigned MyHidClass::WriterThread(MyHidClass* link) {
+  while (link->m_connected) {
+    link->m_writeRequest.Wait(-1);
+    // Reset before looking, so that a request made from here on is not lost.
+    link->m_writeRequest.Reset();
+    if (!link->m_writeBusy.load(std::memory_order_acquire)) continue;  // woken to end
+    if (link->m_connected) link->m_hid.Write(link->m_writeHandle, link->m_writeReport, link->m_reportLength);
+    link->m_writeBusy.store(0, std::memory_order_release);
+    link->m_writeDone.Signal();
   }
   return 0;
 }

@@ -18,17 +18,31 @@ namespace plat {
 using HidHandle = std::intptr_t;
 inline constexpr HidHandle kInvalidHidHandle = -1;
 
-// One present HID interface.
+// One present HID interface, as the enumeration describes it before anything
+// is opened.
 struct HidInterfaceInfo {
-  // Identifies this plug of the device: a removal and a new plug give a new
-  // path (on Linux the resolved sysfs device path, whose instance number
-  // grows at every plug).
+  // Identifies this plug of the device and this node of it: a removal and a
+  // new plug, or the driver unbound and bound again, give a new path (on
+  // Linux the resolved sysfs folder of the hidraw node,
+  // .../BBBB:VVVV:PPPP.NNNN/hidraw/hidrawM: NNNN grows at every plug, and a
+  // rebind makes a new hidrawM while the old one is still held open).
   std::string path;
   uint16_t vendorId = 0;
   uint16_t productId = 0;
-  // Input report length in bytes, report-id byte included (a 64-byte report
-  // gives 65); 0 when the interface has no input report.
+  // Report lengths in bytes, report-id byte included (a 64-byte report
+  // gives 65); 0 when the interface has no such report.
   uint16_t inputReportLength = 0;
+  uint16_t outputReportLength = 0;
+  // Every top-level collection is a keyboard or a mouse: the system's input,
+  // never opened by the link.
+  bool keyboardOrMouseOnly = false;
+};
+
+// Why an Open failed.
+enum class HidOpenError {
+  kNone,
+  kPermission,  // the node exists but this user may not open it (EACCES, EPERM)
+  kOther,       // gone, not the interface the enumeration described, or any other failure
 };
 
 enum class HidOpenMode { kReadWrite, kWriteOnly, kReadOnly };
@@ -58,8 +72,11 @@ class HidAccess {
   // empty.
   virtual bool Enumerate(std::vector<HidInterfaceInfo>& out) = 0;
 
-  // kInvalidHidHandle on failure.
-  virtual HidHandle Open(const std::string& path, HidOpenMode mode) = 0;
+  // Opens an interface of the last enumeration. The opened node is checked
+  // to be the one that enumeration described (same node, same device, same
+  // ids); anything else is refused. kInvalidHidHandle on failure, with the
+  // reason in *error when error is not null.
+  virtual HidHandle Open(const std::string& path, HidOpenMode mode, HidOpenError* error) = 0;
   // Vendor and product id of an opened interface; false on failure.
   virtual bool GetAttributes(HidHandle handle, HidAttributes& out) = 0;
   // Input report length (report-id byte included) of an opened interface;
@@ -67,7 +84,10 @@ class HidAccess {
   virtual bool GetInputReportLength(HidHandle handle, uint16_t& out) = 0;
 
   // Writes one report; data[0] is the report id (0 for a device without
-  // numbered reports). True when the whole report was written.
+  // numbered reports). True when the whole report was written. May block:
+  // a USB pad that stops taking reports holds a hidraw write for the
+  // kernel's USB time-out (5 s); the link never calls it on the window's
+  // thread.
   virtual bool Write(HidHandle handle, const uint8_t* data, std::size_t length) = 0;
 
   // Reads one report into buf (at most `length` bytes); buf[0] receives the

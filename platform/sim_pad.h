@@ -82,20 +82,29 @@ class SimPad {
   // Queues an input report (at most 65 bytes, zero-padded; byte 0 the report
   // id, byte 1 the kind) for the next read. Ignored while unplugged.
   void QueueInputReport(const std::vector<uint8_t>& report);
+  // Queues a report that a read delivers exactly as given, not padded: a
+  // device that sends fewer bytes than it declared.
+  void QueueShortInputReport(const std::vector<uint8_t>& report);
   void QueueStateReport();    // a state report of the current state
   void QueueVersionReport();  // a version report of the current version
   std::size_t QueuedInputReports() const;
 
   // Failure switches (all off by default).
   void SetFailOpen(bool fail);          // every open of its interfaces fails
+  void SetDenyAccess(bool deny);        // opens fail for lack of permission
   void SetFailAttributes(bool fail);    // vendor/product query fails
   void SetFailCapabilities(bool fail);  // report-length query fails
   void SetFailReads(bool fail);         // reads fail at once
   void SetFailWrites(bool fail);        // writes fail (and are not recorded)
   void SetSendsVersion(bool sends);     // false: command 7 gets only a state report
-  // Number of HID interfaces the pad exposes (default 1) and the input
-  // report length they report (default 65); both take effect at once (a
-  // plugged pad gets its new interfaces as at a new plug).
+  // Writes hang (like a pad whose OUT endpoint stopped taking reports) until
+  // switched off again, when they complete, or until the pad is unplugged,
+  // when they fail.
+  void SetWritesHang(bool hang);
+  int HangingWrites() const;            // writes waiting right now
+  // Number of HID interfaces the pad exposes (default 1) and the input and
+  // output report length they report (default 65); both take effect at once
+  // (a plugged pad gets its new interfaces as at a new plug).
   void SetInterfaceCount(int count);
   void SetReportLength(uint16_t length);
 
@@ -111,7 +120,7 @@ class SimPad {
   SimPad(SimHid& hid, int index, uint16_t vendorId, uint16_t productId);
   void PlugLocked();
   void UnplugLocked();
-  void QueueLocked(const uint8_t* report, std::size_t size);
+  void QueueLocked(const uint8_t* report, std::size_t size, bool padded = true);
   void ApplyOutputLocked(const uint8_t* data, std::size_t length);
   std::vector<uint8_t> StateReportLocked() const;
   std::vector<uint8_t> VersionReportLocked() const;
@@ -129,7 +138,9 @@ class SimPad {
   SimPadState m_state;
   uint8_t m_versionMajor = 1, m_versionMinor = 5;
   bool m_sendsVersion = true;
-  bool m_failOpen = false, m_failAttributes = false, m_failCapabilities = false;
+  bool m_failOpen = false, m_denyAccess = false, m_failAttributes = false, m_failCapabilities = false;
+  bool m_writesHang = false;
+  int m_hangingWrites = 0;
   bool m_failReads = false, m_failWrites = false;
   std::deque<std::vector<uint8_t>> m_input;
   std::vector<SimOutputReport> m_outputs;
@@ -149,7 +160,7 @@ class SimHid final : public HidAccess {
   int EnumerationCount() const;        // Enumerate calls so far
 
   bool Enumerate(std::vector<HidInterfaceInfo>& out) override;
-  HidHandle Open(const std::string& path, HidOpenMode mode) override;
+  HidHandle Open(const std::string& path, HidOpenMode mode, HidOpenError* error) override;
   bool GetAttributes(HidHandle handle, HidAttributes& out) override;
   bool GetInputReportLength(HidHandle handle, uint16_t& out) override;
   bool Write(HidHandle handle, const uint8_t* data, std::size_t length) override;

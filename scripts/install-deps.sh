@@ -8,6 +8,7 @@ PKGS=(
   qt6-base-dev qt6-qpa-plugins          # Qt 6 Widgets/Test + offscreen platform
   libgtest-dev libgmock-dev googletest  # unit tests
   libbenchmark-dev                      # benchmarks
+  clang libclang-rt-14-dev              # libFuzzer targets (tests/fuzz)
   libpulse-dev                          # peak meter (libpulse, also served by PipeWire)
   pulseaudio pulseaudio-utils           # the sound-server tests (server, pactl)
   pipewire pipewire-pulse wireplumber dbus  # the same test against PipeWire (private session bus)

@@ -1,15 +1,23 @@
 // The Linux backend of the HID access layer: hidraw device nodes, found and
 // described through sysfs.
 //
-//   <sys>/class/hidraw/hidrawN/device  -> the HID device directory, whose
-//       resolved path ends in BBBB:VVVV:PPPP.NNNN (NNNN grows at every plug)
+//   <sys>/class/hidraw/hidrawN  -> <hid device>/hidraw/hidrawN, the node's
+//       folder (a link made anew whenever the node is made)
+//   <node folder>/dev                   "major:minor" of /dev/hidrawN
+//   <node folder>/device -> <hid device>, whose resolved path ends in
+//       BBBB:VVVV:PPPP.NNNN (NNNN grows at every plug)
 //   <hid device>/uevent                 HID_ID=BBBB:0000VVVV:0000PPPP
 //   <hid device>/report_descriptor      the raw report descriptor
-//   <hid device>/hidraw/hidrawN         the node's name under <dev>
+//
+// Everything about a node is read from sysfs; a node is opened only when the
+// link asks for it, and the opened descriptor is checked to be that node.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,55 +67,6 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& out)
   return ok;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Parses exactly `digits` hex digits at text[pos].
-bool ParseHex(const std::string& text, std::size_t pos, std::size_t digits, uint32_t& out) {
-  if (pos + digits > text.size()) return false;
-  out = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    const int d = HexDigit(text[pos + i]);
-    if (d < 0) return false;
-    out = out * 16 + static_cast<uint32_t>(d);
-  }
-  return true;
-}
-
-// The line "HID_ID=BBBB:VVVVVVVV:PPPPPPPP" of a HID device's uevent.
-bool ParseHidId(const std::string& uevent, uint16_t& vendor, uint16_t& product) {
-  static constexpr char kKey[] = "HID_ID=";
-  std::size_t at = 0;
-  while (at < uevent.size()) {
-    const std::size_t end = std::min(uevent.find('\n', at), uevent.size());
-    if (uevent.compare(at, sizeof kKey - 1, kKey) == 0) {
-      const std::size_t p = at + sizeof kKey - 1;
-      uint32_t bus = 0, v = 0, pr = 0;
-      if (end - p != 4 + 1 + 8 + 1 + 8) return false;
-      if (!ParseHex(uevent, p, 4, bus) || uevent[p + 4] != ':' ||
-          !ParseHex(uevent, p + 5, 8, v) || uevent[p + 13] != ':' ||
-          !ParseHex(uevent, p + 14, 8, pr))
-        return false;
-      if (v > 0xFFFF || pr > 0xFFFF) return false;
-      vendor = static_cast<uint16_t>(v);
-      product = static_cast<uint16_t>(pr);
-      return true;
-    }
-    at = end + 1;
-  }
-  return false;
-}
-
-bool ReadDescriptor(const std::string& devicePath, HidDescriptorSummary& out) {
-  std::string raw;
-  if (!ReadSmallFile(devicePath + "/report_descriptor", kMaxDescriptorSize, raw)) return false;
-  return ParseHidReportDescriptor(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), out);
-}
-
 // "hidrawN" -> N; -1 for any other name.
 long HidrawNumber(const char* name) {
   static constexpr char kPrefix[] = "hidraw";
@@ -126,6 +85,7 @@ class HidrawAccess final : public HidAccess {
  public:
   HidrawAccess(std::string sysRoot, std::string devRoot)
       : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)),
+        m_classDir(m_sysRoot + "/class/hidraw"),
         m_real(m_sysRoot == "/sys" || m_devRoot == "/dev") {}
 
   ~HidrawAccess() override {
@@ -133,78 +93,65 @@ class HidrawAccess final : public HidAccess {
   }
 
   bool Enumerate(std::vector<HidInterfaceInfo>& out) override {
-    out.clear();
     GuardRealIo();
-    const std::string classDir = m_sysRoot + "/class/hidraw";
-    DIR* dir = opendir(classDir.c_str());
-    if (!dir) return false;
-    std::vector<std::pair<long, std::string>> nodes;
+    DIR* dir = opendir(m_classDir.c_str());
+    if (!dir) {
+      out.clear();
+      return false;
+    }
+    // Only the folder is read at each poll: a node whose class entry is the
+    // same link as at the last poll (same inode: the kernel makes the link
+    // anew with every node and does not give an inode number again) is the
+    // same node of the same plug, and its identity and descriptor come from
+    // the cache. Nothing is opened.
+    m_entries.clear();
     while (dirent* e = readdir(dir)) {
       const long n = HidrawNumber(e->d_name);
-      if (n >= 0) nodes.emplace_back(n, e->d_name);
+      if (n >= 0) m_entries.push_back({n, e->d_ino, e->d_name});
     }
     closedir(dir);
     // Numeric order (hidraw2 before hidraw10): stable from poll to poll.
-    std::sort(nodes.begin(), nodes.end());
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry& a, const Entry& b) { return a.number < b.number; });
 
     std::lock_guard lock(m_mutex);
-    std::unordered_map<std::string, CachedNode> seen;
-    for (const auto& [n, name] : nodes) {
-      const std::string entry = classDir + "/" + name;
-      // The class entry is a link whose target names the device instance,
-      // so an unchanged target means the same plug of the same device: its
-      // identity and descriptor are then taken from the cache instead of
-      // being read again at every poll.
-      char target[PATH_MAX];
-      const ssize_t targetLength = readlink(entry.c_str(), target, sizeof target - 1);
-      const auto cached = m_nodes.find(name);
-      if (targetLength > 0 && cached != m_nodes.end() &&
-          cached->second.linkTarget.compare(0, std::string::npos, target, targetLength) == 0) {
-        out.push_back(cached->second.interface);
-        seen.emplace(name, std::move(cached->second));
-        continue;
+    ++m_pass;
+    std::size_t used = 0;
+    for (const Entry& entry : m_entries) {
+      auto it = m_nodes.find(entry.name);
+      if (it == m_nodes.end() || it->second.classIno != entry.ino) {
+        CachedNode node;
+        node.node = entry.name;
+        node.classIno = entry.ino;
+        node.usable = Describe(node);
+        it = m_nodes.insert_or_assign(entry.name, std::move(node)).first;
       }
-      CachedNode node;
-      if (!DescribeDevice(entry + "/device", node)) continue;
-      node.node = name;
-      out.push_back(node.interface);
-      if (targetLength > 0) {
-        node.linkTarget.assign(target, static_cast<std::size_t>(targetLength));
-        seen.emplace(name, std::move(node));
-      }
+      it->second.pass = m_pass;
+      if (!it->second.usable) continue;  // not a readable HID device
+      // Assigned in place: the strings keep their storage from poll to poll.
+      if (used == out.size()) out.emplace_back();
+      out[used++] = it->second.interface;
     }
-    m_nodes = std::move(seen);  // forget nodes that went away
+    out.resize(used);
+    std::erase_if(m_nodes, [this](const auto& n) { return n.second.pass != m_pass; });
     return true;
   }
 
-  HidHandle Open(const std::string& path, HidOpenMode mode) override {
+  HidHandle Open(const std::string& path, HidOpenMode mode, HidOpenError* error) override {
     GuardRealIo();
-    HandleInfo info;
-    std::string node;
+    HidOpenError ignored;
+    HidOpenError& why = error ? *error : ignored;
+    why = HidOpenError::kOther;
+    // Only what the last enumeration described is opened, and it is checked
+    // against that description after the open.
+    CachedNode node;
     {
       std::lock_guard lock(m_mutex);
-      for (const auto& [name, cached] : m_nodes) {
-        if (cached.interface.path == path) {
-          node = cached.node;
-          info = cached.info;
-          break;
-        }
-      }
-    }
-    if (node.empty()) {
-      // Not seen by the last enumeration: the device's own hidraw folder
-      // names its node; identity and layout are read now.
-      DIR* dir = opendir((path + "/hidraw").c_str());
-      if (!dir) return kInvalidHidHandle;
-      while (dirent* e = readdir(dir)) {
-        if (HidrawNumber(e->d_name) >= 0) {
-          node = e->d_name;
-          break;
-        }
-      }
-      closedir(dir);
-      if (node.empty()) return kInvalidHidHandle;
-      ReadHandleInfo(path, info);
+      const auto it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const auto& n) {
+        return n.second.usable && n.second.interface.path == path;
+      });
+      if (it == m_nodes.end()) return kInvalidHidHandle;
+      node = it->second;
     }
 
     int flags = O_CLOEXEC | O_NONBLOCK;  // reads wait in poll(), never in read()
@@ -213,17 +160,25 @@ class HidrawAccess final : public HidAccess {
       case HidOpenMode::kWriteOnly: flags |= O_WRONLY; break;
       case HidOpenMode::kReadOnly: flags |= O_RDONLY; break;
     }
-    const int fd = open((m_devRoot + "/" + node).c_str(), flags);
-    if (fd < 0) return kInvalidHidHandle;
+    const int fd = open((m_devRoot + "/" + node.node).c_str(), flags);
+    if (fd < 0) {
+      if (errno == EACCES || errno == EPERM) why = HidOpenError::kPermission;
+      return kInvalidHidHandle;
+    }
+    if (!IsTheDescribedNode(fd, node)) {
+      close(fd);
+      return kInvalidHidHandle;
+    }
     std::lock_guard lock(m_mutex);
-    m_handles[fd] = info;
+    m_handles[fd] = node.info;
+    why = HidOpenError::kNone;
     return fd;
   }
 
   bool GetAttributes(HidHandle handle, HidAttributes& out) override {
     std::lock_guard lock(m_mutex);
     const auto it = m_handles.find(static_cast<int>(handle));
-    if (it == m_handles.end() || !it->second.attributesOk) return false;
+    if (it == m_handles.end()) return false;
     out = it->second.attributes;
     return true;
   }
@@ -231,7 +186,7 @@ class HidrawAccess final : public HidAccess {
   bool GetInputReportLength(HidHandle handle, uint16_t& out) override {
     std::lock_guard lock(m_mutex);
     const auto it = m_handles.find(static_cast<int>(handle));
-    if (it == m_handles.end() || !it->second.descriptorOk) return false;
+    if (it == m_handles.end()) return false;
     out = it->second.descriptor.inputReportLength;
     return true;
   }
@@ -239,10 +194,12 @@ class HidrawAccess final : public HidAccess {
   bool Write(HidHandle handle, const uint8_t* data, std::size_t length) override {
     if (!Known(handle) || length == 0) return false;
     // The report id leads the report in every case; the kernel strips id 0.
+    // O_NONBLOCK does not apply to hidraw writes: the kernel sends the
+    // report synchronously and waits up to its USB time-out (5 s).
     for (;;) {
       const ssize_t n = write(static_cast<int>(handle), data, length);
       if (n >= 0) return static_cast<std::size_t>(n) == length;
-      if (errno != EINTR) return false;  // ENODEV once the device is gone
+      if (errno != EINTR) return false;  // ENODEV once the device is gone, ETIMEDOUT when stuck
     }
   }
 
@@ -252,7 +209,7 @@ class HidrawAccess final : public HidAccess {
       std::lock_guard lock(m_mutex);
       const auto it = m_handles.find(static_cast<int>(handle));
       if (it == m_handles.end()) return {HidReadStatus::kFailed, 0};
-      numbered = it->second.descriptorOk && it->second.descriptor.numbered;
+      numbered = it->second.descriptor.numbered;
     }
     if (length == 0 || (!numbered && length < 2)) return {HidReadStatus::kFailed, 0};
     const int fd = static_cast<int>(handle);
@@ -267,7 +224,9 @@ class HidrawAccess final : public HidAccess {
       if (fds[0].revents & POLLIN) {
         // Queued reports are still delivered after a removal; then EIO.
         // Unnumbered reports arrive without an id byte: put id 0 in front
-        // so that byte 0 is always the report id.
+        // so that byte 0 is always the report id. A read returns what the
+        // device sent, which may be shorter than the declared length: the
+        // count says so.
         uint8_t* dest = numbered ? buf : buf + 1;
         const std::size_t room = numbered ? length : length - 1;
         const ssize_t n = read(fd, dest, room);
@@ -292,41 +251,85 @@ class HidrawAccess final : public HidAccess {
 
  private:
   struct HandleInfo {
-    bool attributesOk = false;
     HidAttributes attributes;
-    bool descriptorOk = false;
     HidDescriptorSummary descriptor;
   };
 
-  // One hidraw node as the last enumeration saw it; fixed for one plug.
+  // One hidraw node as an enumeration saw it; fixed for the life of its
+  // class entry.
   struct CachedNode {
-    std::string linkTarget;  // target of the class entry link
     std::string node;        // "hidrawN"
+    ino_t classIno = 0;      // inode of the class entry link
+    std::string linkTarget;  // its target
+    bool usable = false; // a HID device whose ids and descriptor could be read
+    uint64_t pass = 0;   // last enumeration that saw it
     HidInterfaceInfo interface;
     HandleInfo info;
   };
 
-  // Identity and report layout of a HID device directory; each query on a
-  // handle fails later if its part could not be read.
-  static void ReadHandleInfo(const std::string& path, HandleInfo& info) {
-    std::string uevent;
-    info.attributesOk = ReadSmallFile(path + "/uevent", kMaxUeventSize, uevent) &&
-                        ParseHidId(uevent, info.attributes.vendorId, info.attributes.productId);
-    info.descriptorOk = ReadDescriptor(path, info.descriptor);
+  struct Entry {
+    long number;
+    ino_t ino;
+    std::string name;
+  };
+
+  // Reads the node's folder, its device's ids and descriptor; false for
+  // anything that is not a readable HID device.
+  bool Describe(CachedNode& node) const {
+    const std::string entry = m_classDir + "/" + node.node;
+    char nodeFolder[PATH_MAX];
+    char device[PATH_MAX];
+    if (!realpath(entry.c_str(), nodeFolder) || !realpath((entry + "/device").c_str(), device))
+      return false;
+    std::string uevent, descriptor;
+    if (!ReadSmallFile(std::string(device) + "/uevent", kMaxUeventSize, uevent) ||
+        !ParseHidUeventId(uevent, node.info.attributes.vendorId, node.info.attributes.productId) ||
+        !ReadSmallFile(std::string(device) + "/report_descriptor", kMaxDescriptorSize, descriptor) ||
+        !ParseHidReportDescriptor(reinterpret_cast<const uint8_t*>(descriptor.data()), descriptor.size(),
+                                  node.info.descriptor))
+      return false;
+    const std::string entryTarget = LinkTarget(entry);
+    if (entryTarget.empty()) return false;
+    node.linkTarget = entryTarget;
+    node.interface.path = nodeFolder;
+    node.interface.vendorId = node.info.attributes.vendorId;
+    node.interface.productId = node.info.attributes.productId;
+    node.interface.inputReportLength = node.info.descriptor.inputReportLength;
+    node.interface.outputReportLength = node.info.descriptor.outputReportLength;
+    node.interface.keyboardOrMouseOnly = node.info.descriptor.KeyboardOrMouseOnly();
+    return true;
   }
 
-  // Resolves a node's device link and reads its ids and descriptor; false
-  // for anything that is not a readable HID device.
-  static bool DescribeDevice(const std::string& deviceLink, CachedNode& out) {
-    char resolved[PATH_MAX];
-    if (!realpath(deviceLink.c_str(), resolved)) return false;
-    out.interface.path = resolved;
-    ReadHandleInfo(out.interface.path, out.info);
-    if (!out.info.attributesOk || !out.info.descriptorOk) return false;
-    out.interface.vendorId = out.info.attributes.vendorId;
-    out.interface.productId = out.info.attributes.productId;
-    out.interface.inputReportLength = out.info.descriptor.inputReportLength;
-    return true;
+  static std::string LinkTarget(const std::string& link) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return {};
+    return std::string(target, static_cast<std::size_t>(length));
+  }
+
+  // The opened descriptor is the node the enumeration described: its class
+  // entry is still the same link (a node that went, and a new one that took
+  // its number, has a new link), and for a device node its device number is
+  // the one sysfs gives and the kernel's own ids of the open node are the
+  // described ids. The device number check comes after the open, so a swap
+  // at any moment before it is caught.
+  bool IsTheDescribedNode(int fd, const CachedNode& node) const {
+    const std::string entry = m_classDir + "/" + node.node;
+    struct stat link {};
+    if (lstat(entry.c_str(), &link) != 0 || link.st_ino != node.classIno || LinkTarget(entry) != node.linkTarget)
+      return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    if (!S_ISCHR(st.st_mode)) return !m_real;  // the fake trees of the tests use plain files
+    std::string text;
+    unsigned major = 0, minor = 0;
+    if (!ReadSmallFile(entry + "/dev", 64, text) || !ParseDevNumber(text, major, minor) ||
+        major != ::major(st.st_rdev) || minor != ::minor(st.st_rdev))
+      return false;
+    hidraw_devinfo info{};
+    if (ioctl(fd, HIDIOCGRAWINFO, &info) != 0) return false;
+    return static_cast<uint16_t>(info.vendor) == node.info.attributes.vendorId &&
+           static_cast<uint16_t>(info.product) == node.info.attributes.productId;
   }
 
   void GuardRealIo() const {
@@ -340,12 +343,15 @@ class HidrawAccess final : public HidAccess {
 
   const std::string m_sysRoot;
   const std::string m_devRoot;
+  const std::string m_classDir;
   const bool m_real;
+  std::vector<Entry> m_entries;  // the monitor's scratch list of class entries
   // Guards m_handles and m_nodes: the monitor enumerates, opens and closes
-  // while the reader reads and the user-interface thread writes.
+  // while the reader reads and the link's writer writes.
   std::mutex m_mutex;
   std::unordered_map<int, HandleInfo> m_handles;
   std::unordered_map<std::string, CachedNode> m_nodes;  // by node name
+  uint64_t m_pass = 0;
 };
 
 }  // namespace

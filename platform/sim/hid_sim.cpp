@@ -74,6 +74,7 @@ void SimPad::UnplugLocked() {
   m_instances.clear();
   m_input.clear();
   m_hid.NotifyReadersLocked(*this);  // pending reads see the handle dead and fail
+  m_hid.m_outputsChanged.notify_all();  // and hanging writes
 }
 
 void SimPad::Plug() {
@@ -131,9 +132,9 @@ void SimPad::SetVersion(uint8_t major, uint8_t minor) {
   m_versionMinor = minor;
 }
 
-void SimPad::QueueLocked(const uint8_t* report, std::size_t size) {
+void SimPad::QueueLocked(const uint8_t* report, std::size_t size, bool padded) {
   if (!m_plugged) return;
-  std::vector<uint8_t> r(kSimReportSize, 0);
+  std::vector<uint8_t> r(padded ? kSimReportSize : std::min(size, kSimReportSize), 0);
   std::memcpy(r.data(), report, std::min(size, kSimReportSize));
   m_input.push_back(std::move(r));
   m_hid.NotifyReadersLocked(*this);
@@ -142,6 +143,11 @@ void SimPad::QueueLocked(const uint8_t* report, std::size_t size) {
 void SimPad::QueueInputReport(const std::vector<uint8_t>& report) {
   std::lock_guard lock(m_hid.m_mutex);
   QueueLocked(report.data(), report.size());
+}
+
+void SimPad::QueueShortInputReport(const std::vector<uint8_t>& report) {
+  std::lock_guard lock(m_hid.m_mutex);
+  QueueLocked(report.data(), report.size(), /*padded=*/false);
 }
 
 std::vector<uint8_t> SimPad::StateReportLocked() const {
@@ -214,6 +220,19 @@ void SimPad::ApplyOutputLocked(const uint8_t* data, std::size_t length) {
 void SimPad::SetFailOpen(bool fail) {
   std::lock_guard lock(m_hid.m_mutex);
   m_failOpen = fail;
+}
+void SimPad::SetDenyAccess(bool deny) {
+  std::lock_guard lock(m_hid.m_mutex);
+  m_denyAccess = deny;
+}
+void SimPad::SetWritesHang(bool hang) {
+  std::lock_guard lock(m_hid.m_mutex);
+  m_writesHang = hang;
+  m_hid.m_outputsChanged.notify_all();  // hanging writes look again
+}
+int SimPad::HangingWrites() const {
+  std::lock_guard lock(m_hid.m_mutex);
+  return m_hangingWrites;
 }
 void SimPad::SetFailAttributes(bool fail) {
   std::lock_guard lock(m_hid.m_mutex);
@@ -318,6 +337,7 @@ bool SimHid::Enumerate(std::vector<HidInterfaceInfo>& out) {
       info.vendorId = pad->m_vendorId;
       info.productId = pad->m_productId;
       info.inputReportLength = pad->m_reportLength;
+      info.outputReportLength = pad->m_reportLength;
       found.emplace_back(pad->m_instances[i], std::move(info));
     }
   }
@@ -327,12 +347,19 @@ bool SimHid::Enumerate(std::vector<HidInterfaceInfo>& out) {
   return true;
 }
 
-HidHandle SimHid::Open(const std::string& path, HidOpenMode mode) {
+HidHandle SimHid::Open(const std::string& path, HidOpenMode mode, HidOpenError* error) {
+  HidOpenError ignored;
+  HidOpenError& why = error ? *error : ignored;
+  why = HidOpenError::kOther;
   std::lock_guard lock(m_mutex);
   for (const auto& pad : m_pads) {
     if (!pad->m_plugged) continue;
     for (int i = 0; i < pad->m_interfaceCount; ++i) {
       if (PathLocked(*pad, i) != path) continue;
+      if (pad->m_denyAccess) {
+        why = HidOpenError::kPermission;
+        return kInvalidHidHandle;
+      }
       if (pad->m_failOpen) return kInvalidHidHandle;
       Handle h;
       h.pad = pad.get();
@@ -343,6 +370,7 @@ HidHandle SimHid::Open(const std::string& path, HidOpenMode mode) {
       if (h.notifyFd < 0) return kInvalidHidHandle;
       const HidHandle id = m_nextHandle++;
       m_handles[id] = h;
+      why = HidOpenError::kNone;
       return id;
     }
   }
@@ -381,12 +409,24 @@ bool SimHid::GetInputReportLength(HidHandle handle, uint16_t& out) {
 }
 
 bool SimHid::Write(HidHandle handle, const uint8_t* data, std::size_t length) {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   const Handle* h = FindLocked(handle);
   if (!h || !AliveLocked(*h) || h->mode == HidOpenMode::kReadOnly || h->pad->m_failWrites ||
       length == 0)
     return false;
   SimPad& pad = *h->pad;
+  if (pad.m_writesHang) {
+    // As a stuck OUT endpoint: the write waits (the mutex released) until
+    // the pad takes reports again or goes away.
+    const uint64_t generation = h->generation;
+    ++pad.m_hangingWrites;
+    m_outputsChanged.wait(lock, [&] {
+      return !pad.m_writesHang || !pad.m_plugged || pad.m_generation != generation;
+    });
+    --pad.m_hangingWrites;
+    h = FindLocked(handle);
+    if (!h || !AliveLocked(*h)) return false;
+  }
   SimOutputReport out;
   out.bytes.assign(data, data + length);
   out.length = length;
@@ -418,7 +458,7 @@ HidReadResult SimHid::Read(HidHandle handle, uint8_t* buf, std::size_t length, W
       break;
     }
     if (!pad.m_input.empty()) {
-      const std::size_t n = std::min(length, kSimReportSize);
+      const std::size_t n = std::min(length, pad.m_input.front().size());
       std::memcpy(buf, pad.m_input.front().data(), n);
       pad.m_input.pop_front();
       result = {HidReadStatus::kReport, n};

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/dialogs.h"
+#include "link/access_help.h"
 #include "window_harness.h"
 
 namespace {
@@ -213,6 +214,32 @@ TEST(MainWindow, NoticeBelowTheTitleStripWhileNoPadIsOpen) {
   }
 }
 
+TEST(MainWindow, APadThisUserMayNotOpenGetsTheRuleInTheNotice) {
+  WindowHarness w({.padPlugged = false});
+  // Nothing is explained while there is simply no pad.
+  auto plain = w.ExpectModal([&] { w.Press(100, 200); });
+  w.Release(100, 200);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->texts, QStringList{QStringLiteral("The Lumora is not connected and can not be operated")});
+
+  w.pad->SetDenyAccess(true);
+  w.pad->Plug();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->m_hid.m_accessDenied.load() == 1; }, 3000));
+  auto seen = w.ExpectModal([&] { w.Press(100, 200); });
+  w.Release(100, 200);
+  ASSERT_TRUE(seen.has_value());
+  ASSERT_EQ(seen->texts.size(), 2);
+  EXPECT_EQ(seen->texts[0], QStringLiteral("The Lumora is not connected and can not be operated"));
+  EXPECT_EQ(seen->texts[1], QString::fromStdString(AccessHelpText(w.window->m_hid.m_acceptedIds)));
+  EXPECT_TRUE(seen->texts[1].contains(QStringLiteral(
+      "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"fff0\", ATTRS{idProduct}==\"0a01\", TAG+=\"uaccess\"")));
+
+  // Access given: the pad attaches and the notice is gone with the flag.
+  w.pad->SetDenyAccess(false);
+  ASSERT_TRUE(w.WaitAttached());
+  EXPECT_EQ(w.window->m_hid.m_accessDenied.load(), 0);
+}
+
 TEST(MainWindow, NoNoticeWhileThePadIsOpen) {
   WindowHarness w;
   ASSERT_TRUE(w.WaitAttached());
@@ -311,6 +338,166 @@ TEST(MainWindow, MenuReleaseBelowItClosesWithoutChoosing) {
   EXPECT_FALSE(seen.has_value());
   EXPECT_FALSE(w.window->m_fileMenu.isVisible());
   EXPECT_EQ(static_cast<int>(w.window->m_colorPicker.m_hue), hueBefore);  // the click did not reach it
+}
+
+// ---- Input reports from the pad, one table ------------------------------------
+
+struct InputCase {
+  const char* name;
+  bool sendsVersion;          // the pad answers command 7 with its version report
+  Bytes report;               // queued after the start exchange; empty: none
+  bool whole;                 // false: delivered as given, shorter than declared
+  bool acknowledged;          // the window answers 00 08 00
+  void (*check)(CLumora20Dlg&);
+};
+
+class InputReports : public ::testing::TestWithParam<InputCase> {};
+
+// A state report of the right block and left block with this zone code and
+// mode for both zones (colour: right green, left blue).
+Bytes State(uint8_t zone, uint8_t mode) {
+  Bytes r(65, 0);
+  r[1] = 0x80;
+  const Bytes right = {mode, 0, 255, 0, 30}, left = {mode, 0, 0, 255, 60};
+  std::copy(right.begin(), right.end(), r.begin() + 4);
+  std::copy(left.begin(), left.end(), r.begin() + 10);
+  r[16] = zone;
+  return r;
+}
+
+TEST_P(InputReports, AreHandledAsThePadMeansThem) {
+  const InputCase& c = GetParam();
+  WindowHarness w({.padPlugged = false});
+  CLumora20Dlg& d = *w.window;
+  d.m_captureSwitch.m_on = 0;  // music mode off: the wheel follows state reports
+  w.pad->SetSendsVersion(c.sendsVersion);
+  w.pad->Plug();
+  ASSERT_TRUE(w.WaitAttached());
+  // The start exchange: 00 07 00, then the state report's acknowledgement.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.pad->Outputs().size() >= 2; }, 2000));
+  if (c.sendsVersion) {
+    ASSERT_TRUE(w.WaitReady());
+  }
+  w.ClearOutputs();
+  if (!c.report.empty()) {
+    if (c.whole) {
+      w.pad->QueueInputReport(c.report);
+    } else {
+      w.pad->QueueShortInputReport(c.report);
+    }
+  }
+  w.Pump(600);  // the reader, the window and the pad's 200 ms settle
+  const auto outs = w.Outputs(3);
+  if (c.acknowledged) {
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(outs[0], (Bytes{0x00, 0x08, 0x00}));
+  } else {
+    EXPECT_TRUE(outs.empty());
+  }
+  c.check(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, InputReports,
+    ::testing::Values(
+        InputCase{"version2_12", true, {0x00, 0x81, 0, 0, 2, 12}, true, false,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("2"));
+                    EXPECT_EQ(d.m_firmwareMinor, QStringLiteral("12"));
+                    EXPECT_EQ(d.m_deviceReady, 1);
+                  }},
+        InputCase{"version0_0", true, {0x00, 0x81, 0, 0, 0, 0}, true, false,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("0"));
+                    EXPECT_EQ(d.m_firmwareMinor, QStringLiteral("00"));
+                    EXPECT_EQ(d.m_deviceReady, 1);
+                  }},
+        // Zone code 0 (both): the left block speaks for the wheel.
+        InputCase{"stateBothZones", true, State(0, 2), true, true,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_mode, 2);
+                    EXPECT_EQ(d.m_leftColor, (Rgb{0, 0, 255}));
+                    EXPECT_NEAR(d.m_colorPicker.m_hue, 240.0f, 1e-4);
+                    EXPECT_EQ(d.m_intervalSlider.m_value, 60);
+                    EXPECT_EQ(d.m_rightMode, 2);
+                    EXPECT_EQ(d.m_rightInterval, 30);
+                    EXPECT_EQ(d.m_zoneMask, 3);
+                    EXPECT_EQ(d.m_leftSwitch.m_on, 1);
+                    EXPECT_EQ(d.m_rightSwitch.m_on, 1);
+                    EXPECT_EQ(d.m_modeButtons[1].m_pressed, 1);
+                  }},
+        InputCase{"stateLeftZone", true, State(2, 3), true, true,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_mode, 3);
+                    EXPECT_EQ(d.m_leftColor, (Rgb{0, 0, 255}));
+                    EXPECT_EQ(d.m_zoneMask, 2);
+                    EXPECT_EQ(d.m_leftSwitch.m_on, 1);
+                    EXPECT_EQ(d.m_rightSwitch.m_on, 0);
+                  }},
+        // A zone code outside 0..2: no block is taken (the colours and the
+        // mode stay), both switches show, and it is still acknowledged.
+        InputCase{"stateUnknownZone", true, State(3, 4), true, true,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_NE(d.m_mode, 4);
+                    EXPECT_NE(d.m_leftColor, (Rgb{0, 0, 255}));
+                    EXPECT_EQ(d.m_zoneMask, 3);
+                    EXPECT_EQ(d.m_leftSwitch.m_on, 1);
+                    EXPECT_EQ(d.m_rightSwitch.m_on, 1);
+                  }},
+        InputCase{"stateLightsOff", true, State(1, 0), true, true,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_mode, 0);
+                    EXPECT_EQ(d.m_rightMode, 0);
+                    for (auto& button : d.m_modeButtons) EXPECT_EQ(button.m_pressed, 0);
+                    EXPECT_EQ(d.m_powerButton.m_on, 0);
+                    EXPECT_EQ(d.m_intervalSlider.m_enabled, 0);
+                  }},
+        // A kind the window does not know: nothing changes, nothing is sent.
+        InputCase{"kind0", true, {0x00, 0x00, 0, 0, 9, 9}, true, false,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("1"));
+                    EXPECT_EQ(d.m_deviceReady, 1);
+                  }},
+        // "00 80" alone would read as lights off in black: dropped unseen.
+        InputCase{"shortState", true, {0x00, 0x80}, false, false,
+                  [](CLumora20Dlg& d) { EXPECT_NE(d.m_mode, 0); }},
+        // A pad that never sends its version is never ready; nothing times out.
+        InputCase{"neverAVersion", false, {}, true, false,
+                  [](CLumora20Dlg& d) {
+                    EXPECT_EQ(d.m_deviceReady, 0);
+                    EXPECT_TRUE(d.m_firmwareMajor.isEmpty());
+                    EXPECT_TRUE(d.m_colorPicker.isEnabled());
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The pad's settle after a version report no longer holds the window: the
+// flag comes 200 ms later all the same, and a state report that came meanwhile
+// is handled after it, in order.
+TEST(MainWindow, TheSettleAfterAVersionReportKeepsTheWindowRunning) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitReady());
+  CLumora20Dlg& d = *w.window;
+  w.pad->Unplug();
+  ASSERT_TRUE(w.WaitDetached());
+  EXPECT_EQ(d.m_deviceReady, 0);
+  w.pad->SetSendsVersion(false);
+  w.ClearOutputs();
+  w.pad->Plug();
+  ASSERT_TRUE(w.WaitAttached());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.pad->Outputs().size() >= 2; }, 2000));
+  w.ClearOutputs();
+  w.pad->QueueVersionReport();
+  w.pad->QueueStateReport();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_settleTimer.isActive(); }, 2000));
+  const auto start = std::chrono::steady_clock::now();
+  // While the pad settles the window handles events, the state report waits.
+  QTest::qWait(50);
+  EXPECT_EQ(d.m_deviceReady, 0);
+  EXPECT_TRUE(w.Outputs(3).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Outputs(3).empty(); }, 2000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+  EXPECT_EQ(d.m_deviceReady, 1);
+  EXPECT_EQ(w.Outputs(3).at(0), (Bytes{0x00, 0x08, 0x00}));
 }
 
 }  // namespace

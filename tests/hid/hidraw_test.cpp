@@ -2,6 +2,8 @@
 // lengths, skipped garbage, and reads/writes through FIFO device nodes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,11 +27,12 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
   // Garbage the enumeration must step over:
   fs.AddNode(3, 1, 2, {0x96, 0x40});  // truncated descriptor
   const std::string p4 = fs.AddNode(4, 1, 2, VendorDescriptor(8));
-  FakeSysfs::WriteFile(p4 + "/uevent", "DRIVER=x\nHID_NAME=no id line\n");
+  FakeSysfs::WriteFile(FakeSysfs::DeviceOf(p4) + "/uevent", "DRIVER=x\nHID_NAME=no id line\n");
   const std::string p5 = fs.AddNode(5, 1, 2, VendorDescriptor(8));
-  FakeSysfs::WriteFile(p5 + "/uevent", "HID_ID=0003:0000ZZZZ:00000002\n");
+  FakeSysfs::WriteFile(FakeSysfs::DeviceOf(p5) + "/uevent", "HID_ID=0003:0000ZZZZ:00000002\n");
   const std::string p6 = fs.AddNode(6, 1, 2, VendorDescriptor(8));
-  FakeSysfs::WriteFile(p6 + "/uevent", "HID_ID=0003:00010000:00000002\n");  // vendor over 16 bits
+  FakeSysfs::WriteFile(FakeSysfs::DeviceOf(p6) + "/uevent",
+                       "HID_ID=0003:00010000:00000002\n");  // vendor over 16 bits
   std::filesystem::create_directory(fs.ClassDir() + "/hidraw7");               // no device link
   std::filesystem::create_directory(fs.ClassDir() + "/hidrawX");               // not a node name
   std::filesystem::create_directory(fs.ClassDir() + "/mouse0");
@@ -47,10 +50,13 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
   EXPECT_EQ(list[1].inputReportLength, 9);
   EXPECT_EQ(list[2].path, p10);
   EXPECT_EQ(list[2].inputReportLength, 65);
-  EXPECT_TRUE(p10.ends_with(".0001")) << p10;  // the instance part of the path
+  EXPECT_EQ(list[2].outputReportLength, 65);
+  EXPECT_FALSE(list[2].keyboardOrMouseOnly);
+  // The path names the plug (the instance part) and the node.
+  EXPECT_TRUE(p10.ends_with(".0001/hidraw/hidraw10")) << p10;
 
   // Per-handle queries agree with the enumeration.
-  const plat::HidHandle h = hid->Open(p10, plat::HidOpenMode::kReadWrite);
+  const plat::HidHandle h = hid->Open(p10, plat::HidOpenMode::kReadWrite, nullptr);
   ASSERT_NE(h, plat::kInvalidHidHandle);
   plat::HidAttributes a;
   uint16_t length = 0;
@@ -63,21 +69,82 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
 
   // A vanished path cannot be opened, also when the last enumeration saw it.
   fs.RemoveNode(10);
-  EXPECT_EQ(hid->Open(p10, plat::HidOpenMode::kReadWrite), plat::kInvalidHidHandle);
+  EXPECT_EQ(hid->Open(p10, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
   ASSERT_TRUE(hid->Enumerate(list));
   EXPECT_EQ(list.size(), 2u);
-  EXPECT_EQ(hid->Open(p10, plat::HidOpenMode::kReadWrite), plat::kInvalidHidHandle);
+  EXPECT_EQ(hid->Open(p10, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
 
-  // A path opened without an enumeration before is described at the open;
-  // an unreadable descriptor then fails the capabilities query only.
-  std::filesystem::remove(p2 + "/report_descriptor");
+  // Only what the last enumeration described is opened: a path it did not
+  // see is refused, also by a backend that never enumerated.
+  fs.OpenedNodes();
   auto fresh = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
-  const plat::HidHandle h2 = fresh->Open(p2, plat::HidOpenMode::kReadWrite);
-  ASSERT_NE(h2, plat::kInvalidHidHandle);
-  EXPECT_TRUE(fresh->GetAttributes(h2, a));
-  EXPECT_EQ(a.vendorId, 0x046D);
-  EXPECT_FALSE(fresh->GetInputReportLength(h2, length));
-  fresh->Close(h2);
+  EXPECT_EQ(fresh->Open(p2, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
+  EXPECT_TRUE(fs.OpenedNodes().count("hidraw2") == 0);
+}
+
+TEST(Hidraw, ANodeSwappedOrReboundAfterTheEnumerationIsRefused) {
+  FakeSysfs fs;
+  const std::string pad = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  std::vector<plat::HidInterfaceInfo> list;
+  ASSERT_TRUE(hid->Enumerate(list));
+  // Another device takes number 0 before the open: refused, nothing kept.
+  fs.RemoveNode(0);
+  fs.AddNode(0, 0x046D, 0xC077, VendorDescriptor(64));
+  plat::HidOpenError why = plat::HidOpenError::kNone;
+  EXPECT_EQ(hid->Open(pad, plat::HidOpenMode::kReadWrite, &why), plat::kInvalidHidHandle);
+  EXPECT_EQ(why, plat::HidOpenError::kOther);
+
+  // A rebind gives the same device folder a new node: a new path.
+  const std::string before = fs.AddNode(1, 0xFFF0, 0x0A01, VendorDescriptor(64));
+  ASSERT_TRUE(hid->Enumerate(list));
+  const std::string after = fs.Rebind(1, 2);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(FakeSysfs::DeviceOf(after), FakeSysfs::DeviceOf(before));
+  EXPECT_EQ(hid->Open(before, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
+  ASSERT_TRUE(hid->Enumerate(list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].path, after);
+  const plat::HidHandle h = hid->Open(after, plat::HidOpenMode::kReadWrite, &why);
+  EXPECT_NE(h, plat::kInvalidHidHandle);
+  EXPECT_EQ(why, plat::HidOpenError::kNone);
+  hid->Close(h);
+}
+
+TEST(Hidraw, ANodeThisUserMayNotOpenSaysSo) {
+  FakeSysfs fs;
+  const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
+  chmod((fs.DevRoot() + "/hidraw0").c_str(), 0);
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  std::vector<plat::HidInterfaceInfo> list;
+  ASSERT_TRUE(hid->Enumerate(list));
+  plat::HidOpenError why = plat::HidOpenError::kNone;
+  {
+    lumora::test::WithoutFileAccessOverride asUser;
+    EXPECT_EQ(hid->Open(path, plat::HidOpenMode::kReadWrite, &why), plat::kInvalidHidHandle);
+  }
+  EXPECT_EQ(why, plat::HidOpenError::kPermission);
+}
+
+// A device node (character device) must carry the device number sysfs gives
+// for it, and answer the hidraw info request with the described ids; /dev/null
+// does neither.
+TEST(Hidraw, ACharacterDeviceThatIsNotTheDescribedHidrawNodeIsRefused) {
+  FakeSysfs fs;
+  const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
+  const std::string node = fs.DevRoot() + "/hidraw0";
+  std::filesystem::remove(node);
+  if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not allowed here";
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  std::vector<plat::HidInterfaceInfo> list;
+  ASSERT_TRUE(hid->Enumerate(list));
+  const int fds = lumora::test::OpenFdCount();
+  // sysfs says 245:0: the device number does not match.
+  EXPECT_EQ(hid->Open(path, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
+  // The number matches, but the node is not a hidraw node.
+  FakeSysfs::WriteFile(path + "/dev", "1:3\n");
+  EXPECT_EQ(hid->Open(path, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
+  EXPECT_EQ(lumora::test::OpenFdCount(), fds);
 }
 
 TEST(Hidraw, ListThatCannotBeObtainedFails) {
@@ -108,14 +175,21 @@ class HidrawIo : public ::testing::Test {
   plat::WakeEvent wake;
   uint8_t buf[65] = {};
 
+  // Adds a node and enumerates: only enumerated nodes can be opened.
+  std::string AddEnumerated(int n, const std::vector<uint8_t>& descriptor) {
+    const std::string path = fs.AddNode(n, 0xFFF0, 0x0A01, descriptor, /*fifo=*/true);
+    std::vector<plat::HidInterfaceInfo> list;
+    hid->Enumerate(list);
+    return path;
+  }
   int OpenNodePeer(int n, int flags) {
     return open((fs.DevRoot() + "/hidraw" + std::to_string(n)).c_str(), flags | O_CLOEXEC);
   }
 };
 
 TEST_F(HidrawIo, UnnumberedReadGetsReportIdZeroInFront) {
-  const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64), /*fifo=*/true);
-  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadOnly);
+  const std::string path = AddEnumerated(0, VendorDescriptor(64));
+  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadOnly, nullptr);
   ASSERT_NE(h, plat::kInvalidHidHandle);
   const int peer = OpenNodePeer(0, O_WRONLY);
   ASSERT_GE(peer, 0);
@@ -137,8 +211,8 @@ TEST_F(HidrawIo, UnnumberedReadGetsReportIdZeroInFront) {
 }
 
 TEST_F(HidrawIo, NumberedReadKeepsTheDevicesIdByte) {
-  const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64, 5), true);
-  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadOnly);
+  const std::string path = AddEnumerated(0, VendorDescriptor(64, 5));
+  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadOnly, nullptr);
   const int peer = OpenNodePeer(0, O_WRONLY);
   uint8_t report[65] = {5, 0x81, 0, 0, 1, 5};
   ASSERT_EQ(write(peer, report, 65), 65);
@@ -153,8 +227,8 @@ TEST_F(HidrawIo, NumberedReadKeepsTheDevicesIdByte) {
 }
 
 TEST_F(HidrawIo, WakeEventEndsAPendingReadPromptly) {
-  const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64), true);
-  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadOnly);
+  const std::string path = AddEnumerated(0, VendorDescriptor(64));
+  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadOnly, nullptr);
   const int peer = OpenNodePeer(0, O_WRONLY);  // keeps the FIFO from hanging up
   const auto start = std::chrono::steady_clock::now();
   std::thread waker([&] {
@@ -171,9 +245,9 @@ TEST_F(HidrawIo, WakeEventEndsAPendingReadPromptly) {
 }
 
 TEST_F(HidrawIo, WriteSendsTheReportAsGivenAndBadHandlesFail) {
-  const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64), true);
+  const std::string path = AddEnumerated(0, VendorDescriptor(64));
   const int peer = OpenNodePeer(0, O_RDONLY | O_NONBLOCK);
-  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kWriteOnly);
+  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kWriteOnly, nullptr);
   ASSERT_NE(h, plat::kInvalidHidHandle);
   uint8_t out[65] = {0, 1, 0, 5, 255, 0, 0, 50, 0xFF};
   EXPECT_TRUE(hid->Write(h, out, 65));

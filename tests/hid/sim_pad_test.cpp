@@ -21,7 +21,7 @@ class SimPadTest : public ::testing::Test {
   plat::WakeEvent wake;
   uint8_t in[65] = {};
 
-  plat::HidHandle OpenFirst(HidOpenMode mode) { return hid.Open(pad.Paths().at(0), mode); }
+  plat::HidHandle OpenFirst(HidOpenMode mode) { return hid.Open(pad.Paths().at(0), mode, nullptr); }
   void Send(plat::HidHandle h, std::vector<uint8_t> bytes) {
     bytes.resize(65, 0);
     ASSERT_TRUE(hid.Write(h, bytes.data(), bytes.size()));
@@ -111,7 +111,7 @@ TEST_F(SimPadTest, UnplugEndsAPendingReadAndReplugGivesANewPath) {
   pad.Plug();
   const std::string second = pad.Paths().at(0);
   EXPECT_NE(first, second);
-  EXPECT_EQ(hid.Open(first, HidOpenMode::kReadWrite), plat::kInvalidHidHandle);
+  EXPECT_EQ(hid.Open(first, HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
   // The old handle stays dead after the replug.
   EXPECT_FALSE(hid.Write(h, in, 65));
   plat::HidAttributes a;

@@ -1,11 +1,17 @@
 // Discovery without threads: the identity rule, enumeration order, path
-// identity across replugs, skipped candidates, the write path, and that
-// polling and plugging leak no descriptor.
+// identity across replugs, which interfaces are opened at all (keyboards,
+// mice, report lengths), skipped candidates, permission failures, a node
+// swapped under the link, and that polling and plugging leak no descriptor.
 #include <accepted_ids.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "link/MyHidClass.h"
 #include "platform/sim_pad.h"
@@ -14,7 +20,10 @@
 namespace {
 
 using namespace lumora::config;
+using lumora::test::Concat;
 using lumora::test::FakeSysfs;
+using lumora::test::KeyboardDescriptor;
+using lumora::test::MouseDescriptor;
 using lumora::test::OpenFdCount;
 using lumora::test::VendorDescriptor;
 
@@ -144,46 +153,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"attributes", [](plat::SimPad& p) { p.SetFailAttributes(true); }},
                       SkipCase{"open", [](plat::SimPad& p) { p.SetFailOpen(true); }},
                       // Longer than the 65-byte buffers: skipped, never clamped.
-                      SkipCase{"reportOver65", [](plat::SimPad& p) { p.SetReportLength(66); }}),
+                      SkipCase{"reportOver65", [](plat::SimPad& p) { p.SetReportLength(66); }},
+                      // Too short for the state report's zone code (byte 16).
+                      SkipCase{"reportUnder17", [](plat::SimPad& p) { p.SetReportLength(16); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LinkDiscovery, SendOutputReportWritesExactlyTheReportLengthWhileOpen) {
+TEST_F(LinkDiscovery, NothingIsWrittenWhileClosedAndAListThatCannotBeObtainedForgetsThePad) {
   plat::SimPad& pad = hid.AddPad(Id(kVendorA), Id(kProductA1));
-  for (int i = 0; i < 65; ++i) link.m_outReport[i] = static_cast<uint8_t>(i);
-
   link.SendOutputReport();  // nothing open: nothing written
   EXPECT_TRUE(pad.Outputs().empty());
 
-  for (uint16_t length : {uint16_t{65}, uint16_t{9}, uint16_t{2}}) {
-    pad.SetReportLength(length);
-    pad.ClearOutputs();
-    pad.Unplug();
-    pad.Plug();
-    Poll(link);  // forget the old plug (and open the new one)
-    Poll(link);
-    ASSERT_EQ(link.m_open, 1);
-    EXPECT_EQ(link.m_reportLength, length);
-    link.SendOutputReport();
-    const auto outs = pad.Outputs();
-    ASSERT_EQ(outs.size(), 1u);
-    EXPECT_EQ(outs[0].length, length);
-    EXPECT_EQ(0, std::memcmp(outs[0].bytes.data(), link.m_outReport, length));
-  }
+  pad.SetReportLength(33);
+  pad.Unplug();
+  pad.Plug();
+  Poll(link);
+  ASSERT_EQ(link.m_open, 1);
+  EXPECT_EQ(link.m_reportLength, 33);
 
   // The list cannot be obtained: the pad is forgotten though its handles still
   // work, and no report goes out until it is found again.
   hid.SetFailEnumeration(true);
   EXPECT_FALSE(link.IsStillPresent());
   EXPECT_EQ(link.m_open, 0);
-  pad.ClearOutputs();
   link.SendOutputReport();
   EXPECT_TRUE(pad.Outputs().empty());
   EXPECT_FALSE(link.FindAndOpen());
   hid.SetFailEnumeration(false);
   ASSERT_TRUE(link.FindAndOpen());
   EXPECT_EQ(link.m_devicePath, pad.Paths()[0]);
-  link.SendOutputReport();
-  EXPECT_EQ(pad.Outputs().size(), 1u);
   EXPECT_EQ(hid.OpenHandles(), 3);
 }
 
@@ -247,8 +244,199 @@ TEST(LinkDiscoveryHidraw, PollingAndPluggingLeakNothingOnSysfs) {
   fs.AddNode(19, Id(kVendorA), Id(kProductA2), VendorDescriptor(64));
   Poll(*link);
   ASSERT_EQ(link->m_open, 1);
-  link.reset();  // the teardown closes what is still held, and the link's two events
-  EXPECT_EQ(OpenFdCount(), fds - 2);
+  link.reset();  // the teardown closes what is still held, and the link's four events
+  EXPECT_EQ(OpenFdCount(), fds - 4);
+}
+
+// ---- The hidraw backend on fake sysfs trees ---------------------------------
+
+// A HID access layer in front of the real one that can act between the
+// enumeration and the opens, and fail chosen opens.
+class Intercept : public plat::HidAccess {
+ public:
+  explicit Intercept(plat::HidAccess& inner) : m_inner(inner) {}
+  std::function<void()> afterEnumerate;         // runs once, then is cleared
+  std::function<bool(plat::HidOpenMode)> fail;  // true: that open fails
+
+  bool Enumerate(std::vector<plat::HidInterfaceInfo>& out) override {
+    const bool ok = m_inner.Enumerate(out);
+    if (afterEnumerate) std::exchange(afterEnumerate, nullptr)();
+    return ok;
+  }
+  plat::HidHandle Open(const std::string& path, plat::HidOpenMode mode, plat::HidOpenError* error) override {
+    if (fail && fail(mode)) {
+      if (error) *error = plat::HidOpenError::kOther;
+      return plat::kInvalidHidHandle;
+    }
+    return m_inner.Open(path, mode, error);
+  }
+  bool GetAttributes(plat::HidHandle h, plat::HidAttributes& out) override { return m_inner.GetAttributes(h, out); }
+  bool GetInputReportLength(plat::HidHandle h, uint16_t& out) override {
+    return m_inner.GetInputReportLength(h, out);
+  }
+  bool Write(plat::HidHandle h, const uint8_t* data, std::size_t length) override {
+    return m_inner.Write(h, data, length);
+  }
+  plat::HidReadResult Read(plat::HidHandle h, uint8_t* buf, std::size_t length, plat::WakeEvent& wake) override {
+    return m_inner.Read(h, buf, length, wake);
+  }
+  void Close(plat::HidHandle h) override { m_inner.Close(h); }
+
+ private:
+  plat::HidAccess& m_inner;
+};
+
+class LinkOnSysfs : public ::testing::Test {
+ protected:
+  LinkOnSysfs() { FillAcceptedIds(*link); }
+  FakeSysfs fs;
+  std::unique_ptr<plat::HidAccess> hidraw = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  Intercept hid{*hidraw};
+  std::unique_ptr<MyHidClass> link = std::make_unique<MyHidClass>(hid);
+};
+
+struct Node {
+  uint16_t vendor, product;
+  std::vector<uint8_t> descriptor;
+};
+
+struct ChoiceCase {
+  const char* name;
+  std::vector<Node> nodes;  // hidraw0, hidraw1, ...
+  int chosen;               // index of the node taken; -1: none
+};
+
+class InterfaceChoice : public LinkOnSysfs, public ::testing::WithParamInterface<ChoiceCase> {};
+
+// The first node that may be the pad is taken, and no other node is ever
+// opened: not a keyboard or mouse of the pad, not another device.
+TEST_P(InterfaceChoice, TakesTheFirstThatMayBeThePadAndOpensNothingElse) {
+  const ChoiceCase& c = GetParam();
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < c.nodes.size(); ++i)
+    paths.push_back(fs.AddNode(static_cast<int>(i), c.nodes[i].vendor, c.nodes[i].product, c.nodes[i].descriptor));
+  fs.OpenedNodes();  // the tree's own writes
+  const int fds = OpenFdCount();
+  for (int poll = 0; poll < 3; ++poll) Poll(*link);
+  const std::set<std::string> opened = fs.OpenedNodes();
+  if (c.chosen < 0) {
+    EXPECT_EQ(link->m_open, 0);
+    EXPECT_TRUE(opened.empty()) << *opened.begin();
+    EXPECT_EQ(OpenFdCount(), fds);
+  } else {
+    ASSERT_EQ(link->m_open, 1);
+    EXPECT_EQ(link->m_devicePath, paths[c.chosen]);
+    EXPECT_EQ(opened, std::set<std::string>{"hidraw" + std::to_string(c.chosen)});
+    EXPECT_EQ(OpenFdCount(), fds + 3);
+  }
+}
+
+const uint16_t kA = Id(kVendorA), kA1 = Id(kProductA1), kB = Id(kVendorB), kB1 = Id(kProductB1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, InterfaceChoice,
+    ::testing::Values(
+        ChoiceCase{"keyboardFirst", {{kA, kA1, KeyboardDescriptor()}, {kA, kA1, VendorDescriptor(64)}}, 1},
+        ChoiceCase{"mouseFirst", {{kB, kB1, MouseDescriptor()}, {kB, kB1, VendorDescriptor(32)}}, 1},
+        ChoiceCase{"vendorOnly", {{kA, kA1, VendorDescriptor(64)}}, 0},
+        ChoiceCase{"keyboardAndMouseOnly", {{kA, kA1, Concat(KeyboardDescriptor(1), MouseDescriptor(2))}}, -1},
+        // One interface with the vendor collection beside a keyboard: the
+        // vendor collection is reachable only there.
+        ChoiceCase{"mixedKeyboardAndVendor",
+                   {{kA, kA1, Concat(KeyboardDescriptor(1), VendorDescriptor(64, 2))}}, 0},
+        ChoiceCase{"foreignDevicesOnly",
+                   {{kForeignVendor, kForeignProduct, VendorDescriptor(64)}, {kA, kB1, VendorDescriptor(64)}}, -1},
+        // Report lengths: the state report needs 17 bytes in, a lighting
+        // report 9 bytes out; nothing beyond the 65-byte buffers.
+        ChoiceCase{"input16", {{kA, kA1, VendorDescriptor(15)}}, -1},
+        ChoiceCase{"input17", {{kA, kA1, VendorDescriptor(16)}}, 0},
+        ChoiceCase{"input66", {{kA, kA1, VendorDescriptor(65)}}, -1},
+        ChoiceCase{"noInput", {{kA, kA1, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40,
+                                          0x91, 0x02, 0xC0}}}, -1},
+        ChoiceCase{"noOutput", {{kA, kA1, VendorDescriptor(64, 0, 0)}}, -1},
+        // Output report bytes after the id: 7 cannot hold bytes 1..8.
+        ChoiceCase{"output7", {{kA, kA1, VendorDescriptor(64, 0, 7)}}, -1},
+        ChoiceCase{"output8", {{kA, kA1, VendorDescriptor(64, 0, 8)}}, 0},
+        ChoiceCase{"tooShortThenGood", {{kA, kA1, VendorDescriptor(8)}, {kA, kA1, VendorDescriptor(64)}}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkOnSysfs, APadThisUserMayNotOpenIsExplainedOnceAndTakenWhenAllowed) {
+  fs.AddNode(0, kForeignVendor, kForeignProduct, VendorDescriptor(64));
+  EXPECT_FALSE(link->FindAndOpen());
+  EXPECT_EQ(link->m_accessDenied, 0);  // no pad: nothing to explain
+
+  fs.AddNode(1, kA, kA1, VendorDescriptor(64));
+  const std::string node = fs.DevRoot() + "/hidraw1";
+  chmod(node.c_str(), 0);
+  {
+    lumora::test::WithoutFileAccessOverride asUser;
+    testing::internal::CaptureStderr();
+    for (int poll = 0; poll < 3; ++poll) {
+      EXPECT_FALSE(link->IsStillPresent());
+      EXPECT_FALSE(link->FindAndOpen());
+      EXPECT_EQ(link->m_accessDenied, 1);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Said once, with the rule for the accepted ids and the reload command.
+    EXPECT_EQ(log.find("may not open"), log.rfind("may not open")) << log;
+    EXPECT_NE(log.find("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"fff0\", ATTRS{idProduct}==\"0a01\", "
+                       "TAG+=\"uaccess\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("/etc/udev/rules.d/70-lumora.rules"), std::string::npos);
+    EXPECT_NE(log.find("sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw"),
+              std::string::npos);
+    EXPECT_EQ(link->m_open, 0);
+    EXPECT_EQ(link->m_writeHandle, plat::kInvalidHidHandle);
+  }
+  chmod(node.c_str(), 0600);  // the rule took effect
+  Poll(*link);
+  EXPECT_EQ(link->m_open, 1);
+  EXPECT_EQ(link->m_accessDenied, 0);
+}
+
+TEST_F(LinkOnSysfs, ANodeSwappedForAnotherDeviceBeforeTheOpenIsRefused) {
+  fs.AddNode(0, kA, kA1, VendorDescriptor(64));
+  const int fds = OpenFdCount();
+  // The pad goes and a device that must never be written takes hidraw0
+  // between the enumeration and the open.
+  hid.afterEnumerate = [&] {
+    fs.RemoveNode(0);
+    fs.AddNode(0, kForeignVendor, kForeignProduct, VendorDescriptor(64));
+  };
+  EXPECT_FALSE(link->FindAndOpen());
+  EXPECT_EQ(link->m_open, 0);
+  EXPECT_EQ(OpenFdCount(), fds);
+  Poll(*link);  // the next poll sees the other device and leaves it alone
+  EXPECT_EQ(link->m_open, 0);
+
+  // Swapped for another accepted pad: refused this poll, taken at the next.
+  fs.RemoveNode(0);
+  fs.AddNode(0, kA, kA1, VendorDescriptor(64));
+  hid.afterEnumerate = [&] {
+    fs.RemoveNode(0);
+    fs.AddNode(0, kB, kB1, VendorDescriptor(64));
+  };
+  EXPECT_FALSE(link->FindAndOpen());
+  ASSERT_TRUE(link->FindAndOpen());
+  EXPECT_EQ(link->m_vendorId, static_cast<int32_t>(kVendorB));
+}
+
+TEST_F(LinkOnSysfs, AFailedWriteOrReadHandleLeavesTheLinkClosedUntilTheNextPoll) {
+  fs.AddNode(0, kA, kA1, VendorDescriptor(64));
+  const int fds = OpenFdCount();
+  for (plat::HidOpenMode failing : {plat::HidOpenMode::kWriteOnly, plat::HidOpenMode::kReadOnly}) {
+    hid.fail = [failing](plat::HidOpenMode mode) { return mode == failing; };
+    EXPECT_FALSE(link->FindAndOpen());
+    EXPECT_EQ(link->m_open, 0);
+    EXPECT_EQ(link->m_writeHandle, plat::kInvalidHidHandle);
+    EXPECT_EQ(link->m_readHandle, plat::kInvalidHidHandle);
+    EXPECT_EQ(OpenFdCount(), fds);  // the handles that did open were closed
+  }
+  hid.fail = nullptr;
+  Poll(*link);
+  EXPECT_EQ(link->m_open, 1);
+  EXPECT_EQ(OpenFdCount(), fds + 3);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "link/MyHidClass.h"
 #include "platform/sim_pad.h"
+#include "tests/hid/fake_sysfs.h"
 #include "tests/link/test_notify.h"
 
 namespace {
@@ -127,9 +128,10 @@ TEST_F(LinkThreads, NoPadMeansPollingWithoutMessages) {
   link->Start();
   std::this_thread::sleep_for(milliseconds(1300));
   EXPECT_TRUE(target.Records().empty());
-  // Two polls (each IsStillPresent + FindAndOpen) in 1.3 s.
-  EXPECT_GE(hid.EnumerationCount(), 4);
-  EXPECT_LE(hid.EnumerationCount(), 6);
+  // Two polls in 1.3 s, one enumeration each (with no pad open there is
+  // nothing for IsStillPresent to look for).
+  EXPECT_GE(hid.EnumerationCount(), 2);
+  EXPECT_LE(hid.EnumerationCount(), 3);
   EXPECT_EQ(hid.OpenHandles(), 0);
   EXPECT_LT(QuitMs(), 300);
 }
@@ -156,6 +158,123 @@ TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
   EXPECT_LT(QuitMs(), 300);
   EXPECT_EQ(target.Count(MSG_HID_ATTACHED), 0u);
   EXPECT_EQ(hid.OpenHandles(), 0);
+}
+
+TEST_F(LinkThreads, EveryWriteHasTheReportLengthOfThePad) {
+  plat::SimPad& pad =
+      hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA2), /*plugged=*/false);
+  uint8_t report[65];
+  for (int i = 0; i < 65; ++i) report[i] = static_cast<uint8_t>(i);
+  link->Start();
+  std::size_t attaches = 0;
+  for (uint16_t length : {uint16_t{65}, uint16_t{17}, uint16_t{33}}) {
+    pad.SetReportLength(length);
+    pad.Plug();
+    ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, ++attaches, 3000));
+    pad.ClearOutputs();
+    target.RunOnUi([&] {
+      std::memcpy(link->m_outReport, report, sizeof report);
+      link->SendOutputReport();  // returns once the write is done
+    });
+    const auto outs = pad.Outputs();
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(outs[0].length, length);
+    EXPECT_EQ(0, std::memcmp(outs[0].bytes.data(), report, length));
+    pad.Unplug();
+    ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, attaches, 3000));
+  }
+  EXPECT_LT(QuitMs(), 300);
+}
+
+TEST_F(LinkThreads, ShortReportsAreNotHandedOn) {
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
+  std::vector<uint8_t> kinds;
+  target.onMessage = [&](uint32_t message) {
+    if (message == MSG_HID_INPUT_READY) kinds.push_back(link->m_inReport[1]);
+  };
+  link->Start();
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
+  // "00 80": two bytes of a 65-byte report, which would read as lights off.
+  pad.QueueShortInputReport({0x00, 0x80});
+  pad.QueueShortInputReport(std::vector<uint8_t>(64, 0x80));  // one byte short
+  pad.QueueVersionReport();                                    // a whole one
+  ASSERT_TRUE(target.WaitFor(MSG_HID_INPUT_READY, 1, 2000));
+  std::this_thread::sleep_for(milliseconds(100));
+  target.RunOnUi([&] { EXPECT_EQ(kinds, std::vector<uint8_t>{plat::kPadReportVersion}); });
+  EXPECT_EQ(pad.QueuedInputReports(), 0u);
+  EXPECT_LT(QuitMs(), 300);
+}
+
+// A pad that stopped taking reports holds a hidraw write for the kernel's USB
+// time-out (5 s). The window's thread waits for it only briefly once; reports
+// that come while the write still hangs are dropped at once; unplugging ends it.
+TEST_F(LinkThreads, AStuckPadDoesNotHoldTheWindow) {
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
+  link->Start();
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
+  pad.SetWritesHang(true);
+  long firstMs = 0, restMs = 0;
+  target.RunOnUi([&] {
+    auto start = steady_clock::now();
+    link->SendOutputReport();
+    firstMs = Ms(steady_clock::now() - start);
+    start = steady_clock::now();
+    for (int i = 0; i < 20; ++i) link->SendOutputReport();
+    restMs = Ms(steady_clock::now() - start);
+  });
+  EXPECT_LT(firstMs, 1000);  // bounded by the short wait, not the hang
+  EXPECT_LT(restMs, 200);    // dropped without waiting
+  EXPECT_EQ(pad.HangingWrites(), 1);
+  EXPECT_EQ(link->m_droppedWrites.load(), 20u);
+
+  // The pad takes reports again: the hung one arrives, and so do new ones.
+  pad.SetWritesHang(false);
+  ASSERT_TRUE(pad.WaitForOutputs(1, 2000));
+  const auto deadline = steady_clock::now() + seconds(2);
+  while (pad.Outputs().size() < 2 && steady_clock::now() < deadline) {
+    target.RunOnUi([&] { link->SendOutputReport(); });
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_GE(pad.Outputs().size(), 2u);
+
+  // Stuck again and then pulled: the hanging write fails at once, the link
+  // detaches and quitting stays prompt.
+  pad.SetWritesHang(true);
+  target.RunOnUi([&] { link->SendOutputReport(); });
+  pad.Unplug();
+  ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, 1, 2000));
+  EXPECT_EQ(pad.HangingWrites(), 0);
+  EXPECT_LT(QuitMs(), 300);
+}
+
+// A driver rebind on a real tree: the device folder stays, its hidraw node is
+// made anew. The link lets the old node go (DETACHED) and takes the new one
+// (ATTACHED) with a new path, keeping no old handle.
+TEST(LinkThreadsOnSysfs, ARebindIsARemovalAndAnArrival) {
+  lumora::test::FakeSysfs fs;
+  const std::string first =
+      fs.AddNode(0, static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1),
+                 lumora::test::VendorDescriptor(64));
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  TestNotifyTarget target;
+  auto link = std::make_unique<MyHidClass>(*hid);
+  FillAcceptedIds(*link);
+  link->m_notifyWnd = &target;
+  const int fds = lumora::test::OpenFdCount();
+  link->Start();
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
+  EXPECT_EQ(link->m_devicePath, first);
+  const std::string second = fs.Rebind(0, 1);
+  ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 2, 3000));
+  std::vector<uint32_t> order;
+  for (const auto& r : target.Records()) order.push_back(r.message);
+  EXPECT_EQ(order, (std::vector<uint32_t>{MSG_HID_ATTACHED, MSG_HID_DETACHED, MSG_HID_ATTACHED}));
+  target.RunOnUi([&] { EXPECT_EQ(link->m_devicePath, second); });
+  // The three handles of the new node and the reader's and writer's work;
+  // none of the old node.
+  EXPECT_EQ(lumora::test::OpenFdCount(), fds + 3);
+  target.Close();
+  link.reset();
 }
 
 }  // namespace

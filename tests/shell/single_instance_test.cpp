@@ -1,10 +1,15 @@
-// The single-instance rule across processes, and the version index table.
+// The single-instance rule across processes, where its lock lives, and the
+// version index table.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/version_index.h"
@@ -83,6 +88,150 @@ TEST_F(LockDir, ALockThatCannotBeMadeLetsTheProgramRun) {
   // A folder that does not exist: start-up goes on as the first copy.
   plat::SingleInstanceLock lock("Lumora 2.0", m_dir + "/missing");
   EXPECT_TRUE(lock.TryAcquire());
+}
+
+// ---- Where the lock lives -----------------------------------------------------
+
+constexpr uid_t kOtherUid = 65534;  // another local user (nobody)
+
+// A private tree standing in for /run/user, the user's home and /tmp.
+class LockFolder : public ::testing::Test {
+ public:
+  LockFolder() {
+    std::filesystem::create_directories(m_tree.Path() + "/run/user");
+    std::filesystem::create_directories(m_tree.Path() + "/tmp");
+    chmod((m_tree.Path() + "/tmp").c_str(), 01777);
+    roots.runUser = m_tree.Path() + "/run/user";
+    roots.home = m_tree.Path() + "/home";
+    roots.shared = m_tree.Path() + "/tmp";
+  }
+  std::string Run() const { return roots.runUser + "/" + std::to_string(uid); }
+  std::string Cache() const { return roots.home + "/.cache/lumora"; }
+  std::string Shared() const { return roots.shared + "/lumora-" + std::to_string(uid); }
+  static void Dir(const std::string& path, mode_t mode, uid_t owner = geteuid()) {
+    std::filesystem::create_directories(path);
+    chmod(path.c_str(), mode);
+    if (chown(path.c_str(), owner, static_cast<gid_t>(-1)) != 0) std::abort();
+  }
+
+  TempDir m_tree{"lumora-roots"};
+  plat::LockRoots roots;
+  const uid_t uid = geteuid();
+};
+
+struct FolderCase {
+  const char* name;
+  std::function<void(LockFolder&)> arrange;
+  std::function<std::string(const LockFolder&)> expected;
+};
+
+class LockFolderChoice : public LockFolder, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(LockFolderChoice, TakesTheFirstFolderNoOneElseControls) {
+  GetParam().arrange(*this);
+  const std::string chosen = plat::ChooseLockFolder(uid, roots);
+  EXPECT_EQ(chosen, GetParam().expected(*this));
+  if (!chosen.empty()) {
+    struct stat st {};
+    ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lock, LockFolderChoice,
+    ::testing::Values(
+        FolderCase{"runtimeFolder", [](LockFolder& f) { f.Dir(f.Run(), 0700); },
+                   [](const LockFolder& f) { return f.Run(); }},
+        // No runtime folder (a root shell, a service): the user's cache.
+        FolderCase{"noRuntimeFolder", [](LockFolder& f) { f.Dir(f.roots.home, 0755); },
+                   [](const LockFolder& f) { return f.Cache(); }},
+        // Runtime folders that are not ours alone are passed over.
+        FolderCase{"runtimeFolderOpenToOthers",
+                   [](LockFolder& f) {
+                     f.Dir(f.Run(), 0755);
+                     f.Dir(f.roots.home, 0700);
+                   },
+                   [](const LockFolder& f) { return f.Cache(); }},
+        FolderCase{"runtimeFolderOfAnotherUser",
+                   [](LockFolder& f) {
+                     f.Dir(f.Run(), 0700, kOtherUid);
+                     f.Dir(f.roots.home, 0700);
+                   },
+                   [](const LockFolder& f) { return f.Cache(); }},
+        FolderCase{"runtimeFolderIsASymlink",
+                   [](LockFolder& f) {
+                     f.Dir(f.roots.shared + "/elsewhere", 0700);
+                     std::filesystem::create_directory_symlink(f.roots.shared + "/elsewhere", f.Run());
+                     f.Dir(f.roots.home, 0700);
+                   },
+                   [](const LockFolder& f) { return f.Cache(); }},
+        // A home that another user could write into is not trusted.
+        FolderCase{"homeWritableByOthers", [](LockFolder& f) { f.Dir(f.roots.home, 0777); },
+                   [](const LockFolder& f) { return f.Shared(); }},
+        FolderCase{"cacheFolderOfAnotherUser",
+                   [](LockFolder& f) {
+                     f.Dir(f.roots.home, 0700);
+                     f.Dir(f.Cache(), 0700, kOtherUid);
+                   },
+                   [](const LockFolder& f) { return f.Shared(); }},
+        // No home: the shared folder, made by us and private.
+        FolderCase{"noHome", [](LockFolder&) {}, [](const LockFolder& f) { return f.Shared(); }},
+        // A shared folder squatted by another user, as a symlink or as a
+        // file: refused, never used.
+        FolderCase{"sharedOfAnotherUser", [](LockFolder& f) { f.Dir(f.Shared(), 0777, kOtherUid); },
+                   [](const LockFolder&) { return std::string(); }},
+        FolderCase{"sharedIsASymlink",
+                   [](LockFolder& f) {
+                     f.Dir(f.roots.shared + "/theirs", 0777, kOtherUid);
+                     std::filesystem::create_directory_symlink(f.roots.shared + "/theirs", f.Shared());
+                   },
+                   [](const LockFolder&) { return std::string(); }},
+        FolderCase{"sharedIsAFile",
+                   [](LockFolder& f) { std::ofstream(f.Shared()) << "x"; },
+                   [](const LockFolder&) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Copies of one user started with different XDG_RUNTIME_DIR values, or with
+// none, meet at the same lock: exactly one runs.
+TEST_F(LockFolder, TheEnvironmentDoesNotChooseTheLock) {
+  Dir(roots.home, 0700);
+  Dir(roots.shared + "/xdg-a", 0700);
+  Dir(roots.shared + "/xdg-b", 0700);
+  const char* const xdg[] = {"/xdg-a", "/xdg-b", nullptr};
+  int fds[3][2];
+  pid_t pids[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(pipe(fds[i]), 0);
+    pids[i] = fork();
+    if (pids[i] == 0) {
+      if (xdg[i]) {
+        setenv("XDG_RUNTIME_DIR", (roots.shared + xdg[i]).c_str(), 1);
+      } else {
+        unsetenv("XDG_RUNTIME_DIR");
+      }
+      plat::SingleInstanceLock lock("Lumora 2.0", plat::ChooseLockFolder(geteuid(), roots));
+      const char result = lock.TryAcquire() ? '1' : '0';
+      if (write(fds[i][1], &result, 1) != 1) _exit(3);
+      usleep(300 * 1000);
+      _exit(0);
+    }
+    close(fds[i][1]);
+  }
+  int running = 0;
+  for (int i = 0; i < 3; ++i) {
+    char c = '?';
+    if (read(fds[i][0], &c, 1) != 1) c = '?';
+    close(fds[i][0]);
+    running += c == '1';
+    waitpid(pids[i], nullptr, 0);
+  }
+  EXPECT_EQ(running, 1);
+  // The lock lives in the user's cache, not in any of the runtime folders.
+  EXPECT_TRUE(std::filesystem::exists(Cache() + "/Lumora 2.0.lock"));
+  EXPECT_FALSE(std::filesystem::exists(roots.shared + "/xdg-a/Lumora 2.0.lock"));
 }
 
 TEST(VersionIndex, Table) {
