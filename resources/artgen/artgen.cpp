@@ -1,7 +1,8 @@
 // lumora_artgen: draws every skin image of the main window and writes them as
-// PNG files, plus a composed preview of the whole window for review.
+// PNG files, and the application icon at the sizes of the desktop's hicolor
+// icon theme (<theme dir>/<S>x<S>/apps/lumora.png).
 //
-//   QT_QPA_PLATFORM=offscreen lumora_artgen <skin dir> [<preview png>]
+//   QT_QPA_PLATFORM=offscreen lumora_artgen <skin dir> [<icon theme dir>]
 //
 // The output is deterministic: fixed geometry, fonts loaded from fixed files,
 // no random numbers, no time stamps. Rerunning gives the same PNG bytes.
@@ -34,6 +35,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -788,19 +790,34 @@ QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
   return out;
 }
 
-// Application icon 128 (64 x 64 with alpha): a rounded dark tile with the red
-// chevron mark and a glowing rim.
-QImage Icon() {
-  QImage img = Layer(64, 64);
+// The application icon at `size` x `size` pixels with alpha: a rounded dark
+// tile with a red rim and the chevron mark. One drawing for every size: it is
+// laid out on a 64-unit grid and scaled, so icon 128 (64 x 64) is the grid
+// itself; at the small theme sizes (16..24 pixels) the rim keeps at least one
+// pixel and the tile fills the whole square, so the mark stays as large as
+// the square allows.
+QImage Icon(int size) {
+  QImage img = Layer(size, size);
   QPainter p(&img);
   Smooth(p);
-  const QRectF r(2, 2, 60, 60);
-  QLinearGradient g(0, 2, 0, 62);
+  const double u = size / 64.0;                         // pixels per grid unit
+  const double margin = size >= 32 ? std::floor(2 * u) : 0.0;  // transparent border, pixels
+  const double rim = std::max(1.0, 2.5 * u);                    // red rim width, pixels
+  const QRectF r(margin, margin, size - 2 * margin, size - 2 * margin);
+  QLinearGradient g(0, r.top(), 0, r.bottom());
   g.setColorAt(0.0, QColor(40, 40, 46));
   g.setColorAt(1.0, QColor(12, 12, 14));
-  p.setPen(QPen(kRed, 2.5));
+  p.setPen(QPen(kRed, rim));
   p.setBrush(g);
-  p.drawRoundedRect(r.adjusted(1.25, 1.25, -1.25, -1.25), 13, 13);
+  p.drawRoundedRect(r.adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2), 13 * u, 13 * u);
+  p.scale(u, u);  // the mark in grid units
+  if (size <= 24) {
+    // Below 32 pixels the mark grows by a fifth about the tile's centre, so
+    // its strokes stay at least two pixels thick.
+    p.translate(32, 32);
+    p.scale(1.2, 1.2);
+    p.translate(-32, -32);
+  }
   const double mx = 32, my = 34;
   QPainterPath chevron;
   chevron.moveTo(mx - 20, my - 8);
@@ -830,134 +847,15 @@ QImage Icon() {
   return img;
 }
 
-// ------------------------------------------------------------------ preview
-
-// Draws an image at (x, y) leaving out the pixels equal to key.
-void DrawKeyed(QPainter& p, int x, int y, const QImage& img, QRgb key) {
-  QImage a = img.convertToFormat(QImage::Format_ARGB32);
-  for (int yy = 0; yy < a.height(); ++yy) {
-    auto* row = reinterpret_cast<QRgb*>(a.scanLine(yy));
-    for (int xx = 0; xx < a.width(); ++xx)
-      if ((row[xx] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) row[xx] = 0;
-  }
-  p.drawImage(x, y, a);
-}
-
-void ArcCw(QPainter& p, const QRectF& box, double startCw, double sweepCw, const QColor& c, double w) {
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::FlatCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(box, static_cast<int>(-startCw * 16), static_cast<int>(-sweepCw * 16));
-}
-
-// The whole window as the program shows it: background, the wheel with a
-// plausible colour, both sliders, switches, a chosen mode, the lamp lit and
-// the preview glowing from red to blue.
-QImage Preview(const QImage& bg, std::map<int, QImage>& img) {
-  QImage win = bg.copy();
-  QPainter p(&win);
-  Smooth(p);
-  // Colour wheel, drawn like the control in wheel coordinates.
-  {
-    p.save();
-    p.translate(kWheel.topLeft());
-    const QRectF hueBox(68, 28, 230, 230), satBox(65, 28, 230, 230);
-    for (int i = 0; i < 165; ++i) {
-      float h = static_cast<float>(i * 2.181818);
-      h = h - std::trunc(h / 360.0f) * 360.0f;
-      const float s = h / 60.0f;
-      const int n = static_cast<int>(s);
-      const float f = s - n;
-      float pp, q;
-      if (n % 2 == 0) { pp = 255; q = f * 255; } else { pp = (1 - f) * 255; q = 255; }
-      QColor col;
-      if (n <= 1) col = QColor(int(pp), int(q), 0);
-      else if (n <= 3) col = QColor(0, int(pp), int(q));
-      else col = QColor(int(q), 0, int(pp));
-      ArcCw(p, hueBox, ((81 - i) % 360 + 360) % 360, 2, col, 30);
-    }
-    // Hue about 200 degrees (a blue-cyan): saturation ring lightening from it.
-    p.setPen(QPen(Qt::black, 3));
-    p.drawLine(QPointF(281, 125), QPointF(313, 119));
-    float r = 0, g = 170, b = 255;
-    for (int i = 0; i < 165; ++i) {
-      r = std::min(255.0f, static_cast<float>(r + 1.545454));
-      g = std::min(255.0f, static_cast<float>(g + 1.545454));
-      b = std::min(255.0f, static_cast<float>(b + 1.545454));
-      ArcCw(p, satBox, 261 - i, 2, QColor(int(r), int(g), int(b)), 30);
-    }
-    p.setPen(QPen(Qt::black, 3));
-    p.drawLine(QPointF(56, 99), QPointF(87, 111));
-    p.restore();
-    p.drawImage(kPatch193.topLeft(), img[193]);
-    p.drawImage(kPatch192.topLeft(), img[192]);
-  }
-  // Sliders: brightness at 80 of 100, Interval at 50 of 255.
-  auto slider = [&](const QRect& at, int value, int max) {
-    p.save();
-    p.translate(at.topLeft());
-    DrawKeyed(p, 0, 0, img[149], kKeyGrey);
-    const int knobX = 66 + 230 * value / max;
-    p.setPen(QPen(QColor(255, 0, 0), 4, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(66, 25), QPointF(knobX, 25));
-    DrawKeyed(p, knobX - 16, 25 - 16, img[150], kKeyGrey);
-    QFont f(g_family);
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(255, 0, 0));
-    p.drawText(QRect(298, 16, 43, 15), Qt::AlignCenter, QString::number(value));
-    p.restore();
-  };
-  slider(kSlider1, 80, 100);
-  slider(kSlider2, 50, 255);
-  // Switches: left on, right off, capture on.
-  DrawKeyed(p, kLeftSwitch.x(), kLeftSwitch.y(), img[152], kKeyGrey);
-  DrawKeyed(p, kLeftSwitch.x() + 30, kLeftSwitch.y() + 4, img[154], kKeyGrey);
-  DrawKeyed(p, kRightSwitch.x(), kRightSwitch.y(), img[152], kKeyGrey);
-  DrawKeyed(p, kRightSwitch.x() + 5, kRightSwitch.y() + 4, img[155], kKeyGrey);
-  DrawKeyed(p, kCaptureSwitch.x(), kCaptureSwitch.y(), img[156], kKeyGrey);
-  DrawKeyed(p, kCaptureSwitch.x() + 28, kCaptureSwitch.y() + 6, img[157], kKeyGrey);
-  // Mode buttons: Flash chosen.
-  for (int i = 0; i < 5; ++i) DrawKeyed(p, kModeX[i], kModeY, img[i == 1 ? 162 : 163], kKeyGrey);
-  DrawKeyed(p, kPower.x(), kPower.y(), img[186], kKeyGrey);
-  DrawKeyed(p, kMenuButton.x(), kMenuButton.y(), img[170], kKeyGrey);
-  // Lamp on: red disc with a dark outline.
-  p.setPen(QPen(QColor(20, 20, 20), 1));
-  p.setBrush(QColor(200, 0, 0));
-  p.drawEllipse(QRectF(kLamp).adjusted(0.5, 0.5, -0.5, -0.5));
-  // Preview: the ring from red (left zone) to blue (right zone), then the frame.
-  {
-    QImage led(208, 121, QImage::Format_RGB32);
-    led.fill(Qt::black);
-    QPainter q(&led);
-    Smooth(q);
-    const int W = 208, H = 121;
-    const int D = static_cast<int>(std::sqrt(double(W * W + H * H)));
-    const int bx = static_cast<int>(W * 0.5 - D * 0.5), by = static_cast<int>(H * 0.5 - D * 0.5);
-    int a = 255, b = 0, c = 0;
-    const int d = 0, e = 0, f = 255;
-    for (int n = 360; n >= 1; --n) {
-      ArcCw(q, QRectF(bx, by, D, D), n - 160, 2, QColor(a & 255, b & 255, c & 255), 150);
-      a = static_cast<int>(a + ((d - a) + n / 1.2) / n);
-      b = static_cast<int>(b + ((e - b) + n / 1.2) / n);
-      c = static_cast<int>(c + ((f - c) + n / 1.2) / n);
-    }
-    q.end();
-    QPainter r(&led);
-    DrawKeyed(r, 0, 0, img[200], kKeyBlack);
-    r.end();
-    p.drawImage(kPreview.topLeft(), led);
-  }
-  p.end();
-  return win;
-}
+// Sizes of the icon in the freedesktop hicolor theme, in pixels.
+constexpr int kIconThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: lumora_artgen <skin dir> [<preview png>]\n");
+    std::fprintf(stderr, "usage: lumora_artgen <skin dir> [<icon theme dir>]\n");
     return 2;
   }
   // Fonts from fixed files of Debian's fonts-dejavu-core, so the text looks
@@ -1002,7 +900,15 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   for (const auto& [id, image] : img) ok = Save(image, QDir(dir).filePath(QString::number(id) + ".png")) && ok;
-  ok = Save(Icon(), QDir(dir).filePath("128.png"), true) && ok;
-  if (argc >= 3) ok = Save(Preview(bg, img), QString::fromLocal8Bit(argv[2])) && ok;
+  ok = Save(Icon(64), QDir(dir).filePath("128.png"), true) && ok;
+  if (argc >= 3) {
+    // <theme dir>/<S>x<S>/apps/lumora.png for every theme size.
+    const QDir theme(QString::fromLocal8Bit(argv[2]));
+    for (int size : kIconThemeSizes) {
+      const QString sub = QStringLiteral("%1x%1/apps").arg(size);
+      theme.mkpath(sub);
+      ok = Save(Icon(size), theme.filePath(sub + "/lumora.png"), true) && ok;
+    }
+  }
   return ok ? 0 : 1;
 }
