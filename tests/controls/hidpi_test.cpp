@@ -89,6 +89,9 @@ class WindowAtItsRatio : public testing::Test {
 TEST_F(WindowAtItsRatio, DrawsEveryImageFromThePictureOfItsScale) {
   const int s = Ratio();
   ASSERT_TRUE(s == 1 || s == 2) << "run at QT_SCALE_FACTOR 1 or 2";
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2")) {
+    ASSERT_EQ(s, 2);  // the 2x run really runs at 2
+  }
   InstallSkinImage(IMG_WINDOW_BACKGROUND, PatternBackground(s));
   for (const FeatureCase& c : kFeatures) {
     InstallSkinImage(c.imageId, Fixture(c.size.width(), c.size.height(), s, c.body, c.key, kFill,
