@@ -446,9 +446,10 @@ void CLumora20Dlg::OnSysCommand(int id) {
 
 void CLumora20Dlg::paintEvent(QPaintEvent*) {
   // The whole skin, labels included, in one copy; nothing when it is missing.
-  QPainter painter(this);
-  const QImage& background = LoadSkinImage(IMG_WINDOW_BACKGROUND);
-  if (!background.isNull()) painter.drawImage(0, 0, background);
+  // At the scale of the screen's device pixel ratio: 2x pictures on
+  // high-density screens.
+  const QImage& background = LoadSkinImage(IMG_WINDOW_BACKGROUND, SkinScaleFor(devicePixelRatioF()));
+  if (!background.isNull()) PresentSkinSurface(this, background);
 }
 
 void CLumora20Dlg::mousePressEvent(QMouseEvent* event) {

@@ -255,8 +255,11 @@ void ColorPicker::DrawLayers(QImage& compose) {
     // hue marker stays at x >= 195, the saturation ring at x <= 166), so
     // composing the rings first gives the same pixels as the layer order
     // background, hue ring, hue marker, saturation ring.
-    if (m_hueRingLayer.isNull()) {
+    if (m_hueRingLayer.isNull() || m_hueRingLayer.size() != compose.size()) {
+      // First paint, or the surfaces were built again at another scale.
       m_hueRingLayer = compose.copy();  // the background copy
+      m_hueRingLayer.setDevicePixelRatio(compose.devicePixelRatio());
+      m_ringsLayerValid = false;
       StrokePainter painter(m_hueRingLayer);
       DrawHueRing(painter);
     }
@@ -280,9 +283,12 @@ void ColorPicker::DrawLayers(QImage& compose) {
   }
   // The patches over the gaps above and below the centre, opaque, drawn last
   // so that they cover a pinned marker.
+  // Each from its top-left 43 x 36 / 43 x 33 window pixels, at the
+  // surface's scale.
+  const int scale = SkinScaleFor(compose.devicePixelRatio());
   QPainter p(&compose);
-  const QImage& high = LoadSkinImage(IMG_WHEEL_PATCH_HIGH);
-  if (!high.isNull()) p.drawImage(QPoint(161, 12), high, QRect(0, 0, 43, 36));
-  const QImage& low = LoadSkinImage(IMG_WHEEL_PATCH_LOW);
-  if (!low.isNull()) p.drawImage(QPoint(162, 241), low, QRect(0, 0, 43, 33));
+  const QImage& high = LoadSkinImage(IMG_WHEEL_PATCH_HIGH, scale);
+  if (!high.isNull()) p.drawImage(QPoint(161, 12), high, QRect(0, 0, 43 * scale, 36 * scale));
+  const QImage& low = LoadSkinImage(IMG_WHEEL_PATCH_LOW, scale);
+  if (!low.isNull()) p.drawImage(QPoint(162, 241), low, QRect(0, 0, 43 * scale, 33 * scale));
 }

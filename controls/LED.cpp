@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -49,23 +50,23 @@ LedRgb Rgb(const int c[3]) { return LedRgb{c[0], c[1], c[2]}; }
 // ---------------------------------------------------------------------------
 // LedRingTable
 // ---------------------------------------------------------------------------
-LedRingTable::LedRingTable(int w, int h) : m_w(w), m_h(h) {
-  const int pixels = w * h;
+LedRingTable::LedRingTable(int w, int h, int scale) : m_w(w * scale), m_h(h * scale) {
+  const int pixels = m_w * m_h;
   // Per pixel, every arc that touches it, in drawing order.
   std::vector<std::vector<std::pair<uint16_t, uint8_t>>> touching(static_cast<size_t>(pixels));
   std::array<uint32_t, LED_ARC_COUNT> white{};
   white.fill(0xFFFFFFFFu);
-  QImage alpha(w, h, QImage::Format_ARGB32_Premultiplied);
+  QImage alpha = MakeSkinSurface(QSize(w, h), scale);
   for (int k = 0; k < LED_ARC_COUNT; ++k) {
     // Opaque white over transparent: the result's alpha is the arc's coverage.
     alpha.fill(Qt::transparent);
     DrawArcs(alpha, QSize(w, h), white, k);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < m_h; ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-      for (int x = 0; x < w; ++x) {
+      for (int x = 0; x < m_w; ++x) {
         const int coverage = qAlpha(line[x]);
         if (coverage > 0) {
-          touching[static_cast<size_t>(y * w + x)].emplace_back(static_cast<uint16_t>(k),
+          touching[static_cast<size_t>(y * m_w + x)].emplace_back(static_cast<uint16_t>(k),
                                                                 static_cast<uint8_t>(coverage));
         }
       }
@@ -88,10 +89,10 @@ LedRingTable::LedRingTable(int w, int h) : m_w(w), m_h(h) {
   m_first.push_back(static_cast<uint32_t>(m_arc.size()));
 }
 
-const LedRingTable& LedRingTable::For(int w, int h) {
-  static std::map<std::pair<int, int>, std::unique_ptr<LedRingTable>> tables;
-  auto& slot = tables[{w, h}];
-  if (!slot) slot.reset(new LedRingTable(w, h));
+const LedRingTable& LedRingTable::For(int w, int h, int scale) {
+  static std::map<std::tuple<int, int, int>, std::unique_ptr<LedRingTable>> tables;
+  auto& slot = tables[{w, h, scale}];
+  if (!slot) slot.reset(new LedRingTable(w, h, scale));
   return *slot;
 }
 
@@ -146,21 +147,22 @@ void LED::DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first,
 }
 
 void LED::DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second) {
-  LedRingTable::For(controlSize.width(), controlSize.height())
+  LedRingTable::For(controlSize.width(), controlSize.height(), SkinScaleFor(target.devicePixelRatio()))
       .Compose(target, ArcColors(first, second));
 }
 
 void LED::OnPaint() {
-  if (m_firstPaint == 1) {
+  const int scale = ArtScale();
+  if (m_firstPaint == 1 || SkinScaleFor(m_dcCompose.devicePixelRatio()) != scale) {
     m_firstPaint = 0;
-    // Kept for the control's life; no background copy: the ring and the
-    // outline cover the control, and what they leave starts black.
-    m_dcCompose = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // Kept for the control's life (built again only at another scale); no
+    // background copy: the ring and the outline cover the control, and what
+    // they leave starts black.
+    m_dcCompose = MakeSkinSurface(size(), scale);
     m_dcCompose.fill(OPAQUE_BLACK);
   }
   const QSize ringSize = m_createRect.isValid() ? m_createRect.size() : size();
   DrawRingFast(m_dcCompose, ringSize, Rgb(m_leftShown), Rgb(m_rightShown));
   DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), IMG_LED_FRAME, LED_KEY_COLOR);
-  QPainter p(this);
-  p.drawImage(0, 0, m_dcCompose);
+  PresentSkinSurface(this, m_dcCompose);
 }

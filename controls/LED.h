@@ -27,10 +27,11 @@ class LED : public SkinControl {
   QRect m_createRect;  // the rectangle given to Create, in the main window's coordinates
 
   // Draws the ring straight with 360 anti-aliased arcs of width 150 for a
-  // control of m_createRect's size: the reference for the fast drawing.
+  // control of m_createRect's size: the reference for the fast drawing. Both
+  // draw at the target's scale (its devicePixelRatio, 1 or 2).
   static void DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first,
                              LedRgb second);
-  // Draws the same ring from tables built once per control size.
+  // Draws the same ring from tables built once per control size and scale.
   static void DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second);
 
  protected:
@@ -47,20 +48,22 @@ class LED : public SkinControl {
 // arcs: the geometry never changes, only the 360 colours do.
 class LedRingTable {
  public:
-  // The table for a control of w x h, built at first use and kept for the
-  // program's life (user-interface thread only).
-  static const LedRingTable& For(int w, int h);
+  // The table for a control of w x h window pixels drawn at `scale` (1 or 2,
+  // see SkinScaleFor), built at first use and kept for the program's life
+  // (user-interface thread only).
+  static const LedRingTable& For(int w, int h, int scale = 1);
 
   // Blends the 360 arcs with `argb` colours (drawing order) onto `target`
-  // (w x h, Format_ARGB32_Premultiplied, opaque), exactly as the direct
-  // drawing would blend them over the same pixels.
+  // (w x h window pixels at the table's scale, Format_ARGB32_Premultiplied,
+  // opaque), exactly as the direct drawing would blend them over the same
+  // pixels.
   void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
 
-  int Width() const { return m_w; }
+  int Width() const { return m_w; }    // in target pixels (window pixels x scale)
   int Height() const { return m_h; }
 
  private:
-  LedRingTable(int w, int h);
+  LedRingTable(int w, int h, int scale);
 
   int m_w = 0, m_h = 0;
   std::vector<uint32_t> m_first;   // per pixel: index of its first entry; size w*h+1

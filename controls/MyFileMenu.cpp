@@ -78,7 +78,7 @@ void MyFileMenu::OnLButtonUp(uint32_t, QPoint point) {
 
 void MyFileMenu::OnPaint() {
   const int w = width(), h = height();
-  QImage compose(w, h, QImage::Format_ARGB32_Premultiplied);
+  QImage compose = MakeSkinSurface(size(), ArtScale());
   compose.fill(MENU_BACKGROUND);
   const int r = h / 3;  // text row height, 29 for 89 (integer division)
   // Six lines, each its own drawing step: top, two separators, bottom, left, right.
@@ -95,6 +95,5 @@ void MyFileMenu::OnPaint() {
                  m_hoverRow == i ? MENU_TEXT_HOVER : MENU_TEXT, font,
                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
   }
-  QPainter p(this);
-  p.drawImage(0, 0, compose);
+  PresentSkinSurface(this, compose);
 }

@@ -8,17 +8,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <map>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Image table
 // ---------------------------------------------------------------------------
 namespace {
 
-// Decoded images by id, kept for the program's life (see LoadSkinImage).
-// User-interface thread only.
-std::unordered_map<int, QImage>& ImageCache() {
-  static std::unordered_map<int, QImage> cache;
+// Decoded images by id and scale, kept for the program's life (see
+// LoadSkinImage). User-interface thread only.
+constexpr int kMaxSkinScale = 2;
+std::map<std::pair<int, int>, QImage>& ImageCache() {
+  static std::map<std::pair<int, int>, QImage> cache;
   return cache;
 }
 
@@ -42,7 +44,26 @@ QImage ConvertOnThisThread(const QImage& image, QImage::Format format) {
 
 QImage ToRgb32(const QImage& image) {
   if (image.isNull() || image.format() == QImage::Format_RGB32) return image;
-  return ConvertOnThisThread(image, QImage::Format_RGB32);
+  QImage out = ConvertOnThisThread(image, QImage::Format_RGB32);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  return out;
+}
+
+// The scale an image's device pixel ratio stands for: a whole number >= 1.
+int ScaleOf(const QImage& image) { return std::max(1, qRound(image.devicePixelRatio())); }
+
+// A 1x picture enlarged `scale` times pixel by pixel, so that every key pixel
+// becomes a block of key pixels and no new colour appears.
+QImage Enlarged(const QImage& image, int scale) {
+  if (image.isNull()) return image;
+  QImage out(image.width() * scale, image.height() * scale, QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(y / scale));
+    auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) d[x] = s[x / scale];
+  }
+  out.setDevicePixelRatio(scale);
+  return out;
 }
 
 bool IsThirtyTwoBit(QImage::Format f) {
@@ -52,45 +73,84 @@ bool IsThirtyTwoBit(QImage::Format f) {
 
 }  // namespace
 
-const QImage& LoadSkinImage(int id) {
+int SkinScaleFor(qreal devicePixelRatio) { return devicePixelRatio > 1.0 ? kMaxSkinScale : 1; }
+
+const QImage& LoadSkinImage(int id, int scale) {
+  scale = std::clamp(scale, 1, kMaxSkinScale);
   auto& cache = ImageCache();
-  auto it = cache.find(id);
+  auto it = cache.find({id, scale});
   if (it == cache.end()) {
     // A missing image is remembered as a null image, so it is looked for once.
-    QImage decoded(QStringLiteral(":/skin/%1.png").arg(id));
-    it = cache.emplace(id, ToRgb32(decoded)).first;
+    QImage decoded;
+    if (scale == 1) {
+      decoded = QImage(QStringLiteral(":/skin/%1.png").arg(id));
+    } else {
+      decoded = QImage(QStringLiteral(":/skin/%1@%2x.png").arg(id).arg(scale));
+      if (decoded.isNull()) decoded = Enlarged(LoadSkinImage(id, 1), scale);
+    }
+    decoded.setDevicePixelRatio(scale);
+    it = cache.emplace(std::make_pair(id, scale), ToRgb32(decoded)).first;
   }
   return it->second;
 }
 
-void InstallSkinImage(int id, const QImage& image) { ImageCache()[id] = ToRgb32(image); }
+void InstallSkinImage(int id, const QImage& image) {
+  const QImage rgb = ToRgb32(image);
+  const int scale = ScaleOf(rgb);
+  ImageCache()[{id, scale}] = rgb;
+  if (scale == 1) {
+    for (int s = 2; s <= kMaxSkinScale; ++s) ImageCache()[{id, s}] = Enlarged(rgb, s);
+  }
+}
 
 void ClearSkinImageCache() { ImageCache().clear(); }
 
 // ---------------------------------------------------------------------------
 // Drawing primitives
 // ---------------------------------------------------------------------------
+QImage MakeSkinSurface(const QSize& size, int scale) {
+  QImage surface(size * scale, QImage::Format_ARGB32_Premultiplied);
+  surface.setDevicePixelRatio(scale);
+  return surface;
+}
+
 void DrawKeyedBitmap(QImage& target, int x, int y, int w, int h, const QImage& image, QRgb key) {
   if (image.isNull() || target.isNull() || !IsThirtyTwoBit(target.format())) return;
   const QImage src = ToRgb32(image);  // shares the data when already RGB32
-  // Clip the w x h source corner to the image and the destination to the target.
-  const int srcW = std::min(w, src.width());
-  const int srcH = std::min(h, src.height());
-  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min(srcW, target.width() - x), y1 = std::min(srcH, target.height() - y);
+  const int ts = ScaleOf(target), is = ScaleOf(src);
+  // In target pixels: the destination corner and the w x h window pixels,
+  // clipped to the image (its top-left w x h window pixels) and the target.
+  const int dx = x * ts, dy = y * ts;
+  const int spanW = std::min(w * ts, src.width() * ts / is);
+  const int spanH = std::min(h * ts, src.height() * ts / is);
+  const int u0 = std::max(0, -dx), v0 = std::max(0, -dy);
+  const int u1 = std::min(spanW, target.width() - dx), v1 = std::min(spanH, target.height() - dy);
   const QRgb keyRgb = key & 0x00FFFFFFu;
-  for (int sy = y0; sy < y1; ++sy) {
-    const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
-    auto* d = reinterpret_cast<QRgb*>(target.scanLine(sy + y));
-    for (int sx = x0; sx < x1; ++sx) {
-      const QRgb rgb = s[sx] & 0x00FFFFFFu;
-      if (rgb != keyRgb) d[sx + x] = 0xFF000000u | rgb;  // opaque in all three formats
+  for (int v = v0; v < v1; ++v) {
+    const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(v * is / ts));
+    auto* d = reinterpret_cast<QRgb*>(target.scanLine(v + dy)) + dx;
+    for (int u = u0; u < u1; ++u) {
+      // Same scales: u itself; otherwise the image pixel under the target
+      // pixel's top-left corner.
+      const QRgb rgb = s[ts == is ? u : u * is / ts] & 0x00FFFFFFu;
+      if (rgb != keyRgb) d[u] = 0xFF000000u | rgb;  // opaque in all three formats
     }
   }
 }
 
 void DrawKeyedBitmap(QImage& target, int x, int y, int w, int h, int imageId, QRgb key) {
-  DrawKeyedBitmap(target, x, y, w, h, LoadSkinImage(imageId), key);
+  DrawKeyedBitmap(target, x, y, w, h, LoadSkinImage(imageId, ScaleOf(target)), key);
+}
+
+void PresentSkinSurface(QWidget* widget, const QImage& surface) {
+  QPainter p(widget);
+  if (surface.devicePixelRatio() != widget->devicePixelRatioF()) {
+    // A fractional ratio (1.25, 1.5): the 2x picture, smoothly scaled down.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRectF(widget->rect()), surface);
+  } else {
+    p.drawImage(QPointF(0, 0), surface);
+  }
 }
 
 uint32_t ColorFromFloatChannels(float r, float g, float b) {
@@ -269,18 +329,15 @@ bool DeliverToWidgetUnderPointer(QWidget* receiver, QMouseEvent* event) {
 // ---------------------------------------------------------------------------
 // Paint schemes
 // ---------------------------------------------------------------------------
-QImage SkinControl::BackgroundUnderControl() const {
-  const QImage& picture = LoadSkinImage(IMG_WINDOW_BACKGROUND);
-  if (picture.isNull()) {
-    QImage clear(size(), QImage::Format_ARGB32_Premultiplied);
-    clear.fill(Qt::transparent);
-    return clear;
-  }
-  const QPoint at = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
-  // Any part beyond the picture stays transparent.
-  QImage piece(size(), QImage::Format_ARGB32_Premultiplied);
-  piece.fill(Qt::transparent);
-  const QRect from = QRect(at, size()).intersected(picture.rect());
+int SkinControl::ArtScale() const { return SkinScaleFor(devicePixelRatioF()); }
+
+QImage SkinControl::BackgroundUnderControl(int scale) const {
+  QImage piece = MakeSkinSurface(size(), scale);
+  piece.fill(Qt::transparent);  // any part beyond the picture stays transparent
+  const QImage& picture = LoadSkinImage(IMG_WINDOW_BACKGROUND, scale);
+  if (picture.isNull()) return piece;
+  const QPoint at = (parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0)) * scale;
+  const QRect from = QRect(at, piece.size()).intersected(picture.rect());
   for (int y = from.top(); y <= from.bottom(); ++y) {
     const auto* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
     auto* d = reinterpret_cast<QRgb*>(piece.scanLine(y - at.y()));
@@ -290,23 +347,25 @@ QImage SkinControl::BackgroundUnderControl() const {
 }
 
 void SkinControl::PaintWithBackgroundCopy() {
-  if (m_firstPaint == 1) {
+  const int scale = ArtScale();
+  // The surfaces are built at the first paint and then kept, in the control's
+  // size of that paint, for its life; only a move to a screen of another
+  // scale builds both again, in the control's size then, from the same
+  // background at the new scale.
+  if (m_firstPaint == 1 || ScaleOf(m_dcBackground) != scale) {
     m_firstPaint = 0;
-    m_dcBackground = BackgroundUnderControl();
-    m_dcCompose = QImage(m_dcBackground.size(), QImage::Format_ARGB32_Premultiplied);
+    m_dcBackground = BackgroundUnderControl(scale);
+    m_dcCompose = MakeSkinSurface(size(), scale);
   }
-  // Both surfaces keep the size of the first paint for the control's life.
   std::memcpy(m_dcCompose.bits(), m_dcBackground.constBits(),
               static_cast<size_t>(m_dcBackground.sizeInBytes()));
   DrawLayers(m_dcCompose);
-  QPainter p(this);
-  p.drawImage(0, 0, m_dcCompose);
+  PresentSkinSurface(this, m_dcCompose);
 }
 
 void SkinControl::PaintOverScreen() {
-  QImage compose(size(), QImage::Format_ARGB32_Premultiplied);
+  QImage compose = MakeSkinSurface(size(), ArtScale());
   compose.fill(Qt::transparent);
   DrawLayers(compose);
-  QPainter p(this);
-  p.drawImage(0, 0, compose);
+  PresentSkinSurface(this, compose);
 }

@@ -48,17 +48,35 @@ enum SkinImageId : int {
 constexpr QRgb SKIN_KEY_COLOR = 0xFF363636;  // RGB(54, 54, 54): buttons, switches, slider
 constexpr QRgb LED_KEY_COLOR = 0xFF000000;   // RGB(0, 0, 0): the preview's frame
 
-// The decoded image with the given id, from the Qt resource ":/skin/<id>.png",
-// converted to QImage::Format_RGB32. A missing image gives a null QImage, and
-// drawing a null image draws nothing.
+// Every image exists at two scales: 1 (the sizes of the table, for ordinary
+// screens) and 2 (twice the pixels in each direction, drawn anew for screens
+// of a device pixel ratio above 1). Geometry is always given in window
+// pixels; an image's devicePixelRatio() tells its scale.
+
+// The scale of the images to draw for a surface shown at the given device
+// pixel ratio: 1 up to a ratio of 1, otherwise 2. Ratios between 1 and 2
+// (1.25, 1.5) compose at 2 and let Qt scale the finished picture down
+// smoothly, which keeps the key-colour cut exact and looks better than
+// enlarging the 1x picture; above 2 the 2x set is the sharpest there is.
+int SkinScaleFor(qreal devicePixelRatio);
+
+// The decoded image with the given id at `scale` (1 or 2), converted to
+// QImage::Format_RGB32, with devicePixelRatio() == scale: from the Qt resource
+// ":/skin/<id>.png" at 1, ":/skin/<id>@2x.png" at 2. When there is no 2x
+// picture the 1x one is enlarged pixel by pixel (no smoothing, so key pixels
+// stay exact). A missing image gives a null QImage, and drawing a null image
+// draws nothing.
 // Decoding a PNG at every paint (the controls repaint up to 100 times a
-// second) is wasted work, so each image is decoded once and kept by id for the
-// program's life; the pictures never change while it runs.
-const QImage& LoadSkinImage(int id);
+// second) is wasted work, so each image is decoded once and kept by id and
+// scale for the program's life; the pictures never change while it runs.
+const QImage& LoadSkinImage(int id, int scale = 1);
 
 // Puts an image into the table under `id`, replacing what was loaded or
 // installed before (converted to Format_RGB32; a null image makes the id
-// missing). For tests and for pictures made at run time.
+// missing). The image's devicePixelRatio() gives its scale: an image of
+// ratio 2 replaces only the 2x picture; one of ratio 1 replaces both, the 2x
+// picture becoming its pixel-by-pixel enlargement. For tests and for
+// pictures made at run time.
 void InstallSkinImage(int id, const QImage& image);
 
 // Forgets every decoded or installed image (tests).
@@ -68,14 +86,27 @@ void ClearSkinImageCache();
 // Drawing primitives
 // ---------------------------------------------------------------------------
 
-// Draws the top-left w x h pixels of `image` at (x, y) on `target`, leaving
-// out the pixels whose RGB equals the RGB of `key` exactly (no tolerance, no
-// blending at edges); every other pixel is copied unchanged and opaque.
-// Clipped to both the image and the target. `target` must be a 32-bit format
-// (RGB32, ARGB32 or ARGB32_Premultiplied); other formats are left untouched.
+// A composing surface of `size` window pixels at `scale` (1 or 2):
+// Format_ARGB32_Premultiplied, size * scale pixels, devicePixelRatio scale,
+// contents undefined.
+QImage MakeSkinSurface(const QSize& size, int scale);
+
+// Draws the top-left w x h window pixels of `image` at window point (x, y) on
+// `target`, leaving out the pixels whose RGB equals the RGB of `key` exactly
+// (no tolerance, no blending at edges); every other pixel is copied unchanged
+// and opaque. Image and target scales come from their devicePixelRatio():
+// equal scales copy pixel for pixel; otherwise each target pixel takes the
+// image pixel under its top-left corner (still no blending). Clipped to both
+// the image and the target. `target` must be a 32-bit format (RGB32, ARGB32
+// or ARGB32_Premultiplied); other formats are left untouched.
 void DrawKeyedBitmap(QImage& target, int x, int y, int w, int h, const QImage& image, QRgb key);
-// The same for the skin image with the given id (LoadSkinImage).
+// The same for the skin image with the given id, at the target's scale.
 void DrawKeyedBitmap(QImage& target, int x, int y, int w, int h, int imageId, QRgb key);
+
+// Shows a finished surface on `widget` (inside its paint event) over its
+// whole area: pixel for pixel when the surface's scale equals the widget's
+// device pixel ratio, else smoothly scaled to it.
+void PresentSkinSurface(QWidget* widget, const QImage& surface);
 
 // A colour from channels computed in floating point: each channel truncated
 // toward zero to an integer and cut to its low 8 bits, alpha 255, packed as
@@ -202,13 +233,18 @@ class SkinControl : public QWidget {
   // transparent, so the window's own painting shows through key pixels.
   void PaintOverScreen();
 
-  // The window background under the control: the piece of image 199 at the
-  // control's place in its top-level window, or a transparent image when
-  // image 199 is missing (the window's own painting then shows through).
-  QImage BackgroundUnderControl() const;
+  // The scale of the images this control draws now: SkinScaleFor its device
+  // pixel ratio (which changes when its window moves to another screen).
+  int ArtScale() const;
+
+  // The window background under the control at `scale`: the piece of image
+  // 199 at the control's place in its top-level window, or a transparent
+  // image when image 199 is missing (the window's own painting then shows
+  // through).
+  QImage BackgroundUnderControl(int scale = 1) const;
 
   QImage m_dcCompose;     // composing surface of the current paint (scheme A keeps it)
-  QImage m_dcBackground;  // scheme A: background copied at the first paint
+  QImage m_dcBackground;  // scheme A: background copied at the first paint (at ArtScale)
   int m_firstPaint = 1;   // scheme A: 1 until the first paint built the surfaces
 
   void paintEvent(QPaintEvent* event) override;

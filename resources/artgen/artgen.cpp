@@ -1,7 +1,8 @@
 // lumora_artgen: draws every skin image of the main window and writes them as
-// PNG files, plus a composed preview of the whole window for review.
+// PNG files, and the application icon at the sizes of the desktop's hicolor
+// icon theme (<theme dir>/<S>x<S>/apps/lumora.png).
 //
-//   QT_QPA_PLATFORM=offscreen lumora_artgen <skin dir> [<preview png>]
+//   QT_QPA_PLATFORM=offscreen lumora_artgen <skin dir> [<icon theme dir>]
 //
 // The output is deterministic: fixed geometry, fonts loaded from fixed files,
 // no random numbers, no time stamps. Rerunning gives the same PNG bytes.
@@ -34,6 +35,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,12 +92,54 @@ const QColor kPanel(19, 19, 22);
 const QColor kPanelEdge(36, 36, 41);
 const QColor kHairline(46, 46, 52);
 const QColor kText(222, 222, 226);
-const QColor kTextDim(138, 138, 146);
-const QColor kTextFaint(88, 88, 96);
 const QColor kRed(226, 28, 44);
 const QColor kRedDeep(140, 14, 26);
 
+// Type: one scale of three sizes and one style per role, each colour at a
+// contrast (WCAG 2 ratio) of at least 4.5:1 against every background it sits
+// on, from the window's base RGB(12, 12, 14) to the lightest, the wheel's hub
+// RGB(36, 36, 42):
+//   - labels naming a control ("brightness", "Left LED", "Bright", ...):
+//     11 pixels, regular, kLabel (9.8:1 on the hub, 11.8:1 on the panels);
+//   - captions over a group ("MUSIC RHYTHM", "SAT", "HUE", "RGB CONTROL"):
+//     9 pixels, bold capitals spaced 1.4 pixels, kCaption (5.4:1 to 6.6:1);
+//   - the title: 13 pixels bold, its version in kRedText (5.5:1 on the
+//     title strip).
+// Red is kept for marks and lit parts; red text uses the lighter kRedText,
+// because kRed itself reaches only 3.3:1 to 4.0:1 on these backgrounds.
+const QColor kLabel(206, 206, 212);
+const QColor kCaption(152, 152, 162);
+const QColor kRedText(255, 92, 102);
+
 QString g_family;  // "DejaVu Sans", loaded from its file
+
+// Pixels per window pixel of the images being drawn: 1 for the images of
+// ordinary screens, 2 for the "@2x" set that high-density screens use. All
+// geometry below is in window pixels; QPainter scales it through the images'
+// device pixel ratio, and the few per-pixel steps convert explicitly.
+int g_scale = 1;
+
+// An image of w x h window pixels at the current scale.
+QImage Sized(int w, int h, QImage::Format format) {
+  QImage img(w * g_scale, h * g_scale, format);
+  img.setDevicePixelRatio(g_scale);
+  return img;
+}
+
+// The part of `img` (drawn at the current scale) that covers the rectangle r
+// given in window pixels.
+QImage Crop(const QImage& img, const QRect& r) {
+  QImage out = img.copy(r.x() * g_scale, r.y() * g_scale, r.width() * g_scale, r.height() * g_scale);
+  out.setDevicePixelRatio(g_scale);
+  return out;
+}
+
+// Sets the window pixel (x, y) of an image drawn at the current scale: all
+// the pixels that cover it.
+void SetWindowPixel(QImage& img, int x, int y, QRgb c) {
+  for (int dy = 0; dy < g_scale; ++dy)
+    for (int dx = 0; dx < g_scale; ++dx) img.setPixel(x * g_scale + dx, y * g_scale + dy, c);
+}
 
 // ------------------------------------------------------------------ helpers
 
@@ -110,8 +154,11 @@ QFont Font(double pixelSize, bool bold, double letterSpacing = 0.0, int stretch 
   return f;
 }
 
+QFont LabelFont() { return Font(11, false, 0.2); }
+QFont CaptionFont() { return Font(9, true, 1.4); }
+
 QImage Layer(int w, int h) {
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  QImage img = Sized(w, h, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   return img;
 }
@@ -226,7 +273,7 @@ void DrawTitleStrip(QPainter& p) {
   const double bw = TextWidth(brand, "Lumora");
   const double x0 = 43;
   TextAt(p, brand, kText, x0, 19.5, "Lumora");
-  TextAt(p, ver, kRed, x0 + bw + 4, 20, "2.0");
+  TextAt(p, ver, kRedText, x0 + bw + 4, 20, "2.0");
 
   // Bezel around the connection lamp (the lamp draws a 15 x 15 disc).
   p.setPen(Qt::NoPen);
@@ -295,7 +342,39 @@ void DrawWheelArea(QPainter& p) {
   p.setPen(QPen(QColor(44, 44, 50), 1.0));
   p.drawEllipse(c, 134.5, 134.5);
   p.drawEllipse(c, 95.5, 95.5);
-  // Gap markers: small red bars across the track in the top and bottom gaps.
+  // The two gaps between the half rings, under the patches the wheel copies
+  // over them: there the rings' band (radii 100 to 130) goes on as a dark
+  // segment with the same round edges, so each coloured ring meets the patch
+  // at a seam across its band instead of being cut off by a rectangle. The
+  // control draws the saturation ring round window (180.5, 181.5) and the hue
+  // ring round (183.5, 181.5), in this drawing's pixel-edge coordinates; the
+  // segment follows the saturation ring's circle left of x 182 and the hue
+  // ring's right of it (their edges differ there by under 0.02 pixels).
+  for (const QRect& patch : {kPatch193, kPatch192}) {
+    p.save();
+    p.setClipRect(patch);
+    for (const bool left : {true, false}) {
+      const QPointF centre(left ? 180.5 : 183.5, 181.5);
+      QPainterPath band;
+      band.addEllipse(centre, 130, 130);
+      band.addEllipse(centre, 100, 100);
+      band.setFillRule(Qt::OddEvenFill);
+      p.save();
+      p.setClipRect(left ? QRectF(patch.left(), patch.top(), 182 - patch.left(), patch.height())
+                         : QRectF(182, patch.top(), patch.right() + 1 - 182, patch.height()),
+                    Qt::IntersectClip);
+      QLinearGradient face(0, patch.top(), 0, patch.bottom() + 1);
+      const bool top = patch.top() < kRingCy;
+      face.setColorAt(0.0, top ? QColor(40, 40, 46) : QColor(24, 24, 28));
+      face.setColorAt(1.0, top ? QColor(24, 24, 28) : QColor(40, 40, 46));
+      p.setPen(Qt::NoPen);
+      p.setBrush(face);
+      p.drawPath(band);
+      p.restore();
+    }
+    p.restore();
+  }
+  // Gap markers: small red bars across the segments in the top and bottom gaps.
   p.setPen(QPen(kRed, 2.0, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(c.x(), c.y() - 126), QPointF(c.x(), c.y() - 104));
   p.drawLine(QPointF(c.x(), c.y() + 104), QPointF(c.x(), c.y() + 126));
@@ -355,13 +434,13 @@ void DrawWheelArea(QPainter& p) {
     p.drawPath(upper);
   }
   TextAt(p, Font(16, true, 3.2), kText, c.x() + 1.5, c.y() + 17, "LUMORA", Qt::AlignHCenter);
-  TextAt(p, Font(7, false, 2.2), kTextDim, c.x() + 1, c.y() + 34, "RGB CONTROL", Qt::AlignHCenter);
+  TextAt(p, CaptionFont(), kCaption, c.x() + 1, c.y() + 34, "RGB CONTROL", Qt::AlignHCenter);
   p.setPen(QPen(QColor(226, 28, 44, 160), 1.0));
   p.drawLine(QPointF(c.x() - 14, c.y() + 44.5), QPointF(c.x() + 16, c.y() + 44.5));
 
   // Corner captions of the two half rings.
-  TextAt(p, Font(8, true, 1.5), kTextFaint, 10, 50, "SAT", Qt::AlignLeft);
-  TextAt(p, Font(8, true, 1.5), kTextFaint, 350, 50, "HUE", Qt::AlignRight);
+  TextAt(p, CaptionFont(), kCaption, 12, 50, "SAT", Qt::AlignLeft);
+  TextAt(p, CaptionFont(), kCaption, 348, 50, "HUE", Qt::AlignRight);
 }
 
 void DrawPanel(QPainter& p, const QRectF& r) {
@@ -382,42 +461,72 @@ void DrawStripes(QPainter& p, const QRectF& area, double spacing, const QColor& 
   p.restore();
 }
 
+// Small glyphs left of the slider grooves, centred on (cx, cy): a sun for
+// brightness, a metronome's beat (two ticks and a swinging arm) for Interval.
+void DrawSunGlyph(QPainter& p, double cx, double cy) {
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kCaption, 1.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(QPointF(cx, cy), 3.2, 3.2);
+  for (int d = 0; d < 360; d += 45) p.drawLine(Polar(cx, cy, 5.6, d), Polar(cx, cy, 7.6, d));
+}
+
+void DrawBeatGlyph(QPainter& p, double cx, double cy) {
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kCaption, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPolygonF body;  // a metronome's housing, a trapezoid
+  body << QPointF(cx - 6, cy + 7) << QPointF(cx - 2.5, cy - 7) << QPointF(cx + 2.5, cy - 7)
+       << QPointF(cx + 6, cy + 7);
+  p.drawPolygon(body);
+  p.drawLine(QPointF(cx, cy + 4), QPointF(cx + 5, cy - 5));  // the arm
+}
+
 void DrawControlsArea(QPainter& p) {
   // Panel of the sliders and the zone switches, y 326..465 (flat: the slider
   // track and switch images blend against this one colour).
   DrawPanel(p, QRectF(4, 326, 352, 139));
 
-  // Slider labels must end before x 52, where the knob's disc starts when the
-  // value is 0; condense the text until "brightness" fits.
-  int stretch = 100;
-  QFont label = Font(9, false, 0.0, stretch);
-  while (TextWidth(label, "brightness") > 42 && stretch > 70) label = Font(9, false, 0.0, stretch -= 2);
-  // Slider labels left of the grooves (groove y 19..31 of each slider).
-  TextAt(p, label, kTextDim, 9, kSlider1.y() + 25, "brightness");
-  TextAt(p, label, kTextDim, 9, kSlider2.y() + 25, "Interval");
-  // Small red ticks marking each label.
-  p.fillRect(QRectF(4, kSlider1.y() + 19, 2, 13), kRed);
-  p.fillRect(QRectF(4, kSlider2.y() + 19, 2, 13), kRed);
+  // Slider labels above the grooves, their left edge on the groove's left
+  // edge (x 61), in the band above the knob's disc (the disc starts at slider
+  // y 14; the label's glyphs span slider y about 1 to 12 with descenders).
+  // A red accent mark of the label's cap height stands just left of it, and
+  // a glyph names the slider left of the groove.
+  const QFont label = LabelFont();
+  struct SliderRow {
+    const QRect& rect;
+    const char* text;
+    void (*glyph)(QPainter&, double, double);
+  };
+  for (const SliderRow row : {SliderRow{kSlider1, "brightness", DrawSunGlyph},
+                              SliderRow{kSlider2, "Interval", DrawBeatGlyph}}) {
+    const double cy = row.rect.y() + 5.5;  // centre of the label's line
+    TextAt(p, label, kLabel, kGroove.left(), cy, row.text);
+    p.fillRect(QRectF(kGroove.left() - 6, cy - 3.5, 2, 8), kRed);  // cap height, 8 pixels
+    row.glyph(p, 34.5, row.rect.y() + 25.5);
+  }
 
   // Zone switch labels left of their switches (switches y 431..459).
-  const QFont zl = Font(11, false, 0.2);
-  TextAt(p, zl, kText, kLeftSwitch.x() - 9, kLeftSwitch.y() + 14.5, "Left LED", Qt::AlignRight);
-  TextAt(p, zl, kText, kRightSwitch.x() - 9, kRightSwitch.y() + 14.5, "Right LED", Qt::AlignRight);
+  TextAt(p, label, kLabel, kLeftSwitch.x() - 10, kLeftSwitch.y() + 14, "Left LED", Qt::AlignRight);
+  TextAt(p, label, kLabel, kRightSwitch.x() - 10, kRightSwitch.y() + 14, "Right LED", Qt::AlignRight);
 
-  // Mode row: a panel with the five pills (y 480..506) and labels below them.
+  // Mode row: a panel with the five pills (y 480..506) and their names below.
+  // Each pill casts a soft shadow on the panel, so that it reads as a raised
+  // key whether pressed or not.
   DrawPanel(p, QRectF(4, 470, 352, 60));
-  TextAt(p, Font(7, true, 1.6), kTextFaint, 12, 476, "MODE");
-  p.fillRect(QRectF(46, 476, 300, 1), QColor(30, 30, 35));
   const char* names[5] = {"Bright", "Flash", "Breathe", "Auto 1", "Auto 2"};
-  const QFont ml = Font(10, false, 0.3);
-  for (int i = 0; i < 5; ++i)
-    TextAt(p, ml, kTextDim, kModeX[i] + kModeW / 2.0 + 0.5, kModeY + kModeH + 11, names[i],
-           Qt::AlignHCenter);
+  for (int i = 0; i < 5; ++i) {
+    const QRectF pill(kModeX[i], kModeY, kModeW, kModeH);
+    p.setPen(Qt::NoPen);
+    for (int k = 3; k >= 1; --k) {
+      p.setBrush(QColor(0, 0, 0, 40));
+      p.drawRoundedRect(pill.adjusted(-k * 0.5, k * 0.6, k * 0.5, k * 0.9), 13 + k * 0.5, 13 + k * 0.5);
+    }
+    TextAt(p, label, kLabel, kModeX[i] + kModeW / 2.0, kModeY + kModeH + 12, names[i], Qt::AlignHCenter);
+  }
 
-  // Capture sound: its switch at (21, 550), the label to the right.
-  TextAt(p, Font(11, false, 0.2), kText, kCaptureSwitch.right() + 10, kCaptureSwitch.y() + 13.5,
-         "Capture sound");
-  TextAt(p, Font(7, true, 1.4), kTextFaint, 22, 542, "MUSIC RHYTHM");
+  // Capture sound: its switch at (21, 550), the label to the right, the
+  // group's caption above.
+  TextAt(p, label, kLabel, kCaptureSwitch.right() + 11, kCaptureSwitch.y() + 13.5, "Capture sound");
+  TextAt(p, CaptionFont(), kCaption, 22, 541, "MUSIC RHYTHM");
 }
 
 void DrawBottomArea(QPainter& p) {
@@ -453,23 +562,25 @@ void DrawBottomArea(QPainter& p) {
   hair.setColorAt(1.0, QColor(44, 44, 50, 0));
   p.fillRect(QRectF(0, 648, 146, 1), hair);
 
-  // Tagline beside the lights button.
-  TextAt(p, Font(8, true, 1.4), kTextDim, 42, 672, "LIGHTS", Qt::AlignLeft);
-  TextAt(p, Font(7, false, 1.0), kTextFaint, 42, 684, "on / off", Qt::AlignLeft);
+  // The lights button's label, on the button's middle line.
+  TextAt(p, LabelFont(), kLabel, 43, kPower.y() + 17.5, "Lights on / off", Qt::AlignLeft);
 
-  // Stage for the pad preview: a darker bay with a hairline frame.
+  // Stage for the pad preview: a darker bay closed on all four sides by a
+  // rounded hairline frame 2 pixels inside the preview's rectangle (its
+  // right and bottom sides must not merge with the window's own edge).
   QLinearGradient bay(0, kPreview.top(), 0, kPreview.bottom());
   bay.setColorAt(0.0, QColor(17, 17, 20));
   bay.setColorAt(1.0, QColor(10, 10, 12));
   p.fillRect(kPreview, bay);
-  p.fillRect(QRectF(kPreview.left(), kPreview.top(), kPreview.width(), 1), QColor(40, 40, 46));
-  p.fillRect(QRectF(kPreview.left(), kPreview.top(), 1, kPreview.height()), QColor(40, 40, 46));
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kPanelEdge, 1.0));
+  p.drawRoundedRect(QRectF(kPreview).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
   // Stripes at the bottom right corner, red.
   p.fillRect(QRectF(0, kWinH - 1, kWinW, 1), QColor(34, 34, 38));
 }
 
 QImage DrawBackground() {
-  QImage bg(kWinW, kWinH, QImage::Format_RGB32);
+  QImage bg = Sized(kWinW, kWinH, QImage::Format_RGB32);
   QPainter p(&bg);
   Smooth(p);
   QLinearGradient base(0, 0, 0, kWinH);
@@ -491,7 +602,6 @@ QImage DrawBackground() {
 
 // ---------------------------------------------------------- control images
 
-QImage Crop(const QImage& bg, const QRect& r) { return bg.copy(r); }
 
 // Slider track 149 (360 x 49): groove x 61..298, y 19..31 and two arrows at
 // x 312..327 (up: y 3..10, down: y 37..44). Everything else is key.
@@ -558,7 +668,7 @@ QImage Knob(bool enabled) {
   }
   p.end();
   // Under the knob lies mostly the groove; blend its edge against the groove.
-  QImage under(32, 32, QImage::Format_RGB32);
+  QImage under = Sized(32, 32, QImage::Format_RGB32);
   under.fill(QColor(16, 16, 19));
   return ComposeKeyed(under, layer, kKeyGrey);
 }
@@ -629,11 +739,23 @@ QImage ModePill(const QImage& under, bool pressed) {
     p.setPen(QPen(QColor(255, 60, 70), 2.4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(17, 13), QPointF(32, 13));
   } else {
-    p.setBrush(QColor(104, 104, 104));  // lighter top edge
+    // A raised key, ready to be pressed: a bevelled edge, light above and
+    // dark below, round the flat RGB(81, 81, 81) face, over a shadow the
+    // background casts under every key. (A flat light pill read as greyed
+    // out next to the pressed one.)
+    QLinearGradient edge(0, 0, 0, kModeH);
+    edge.setColorAt(0.0, QColor(150, 150, 156));
+    edge.setColorAt(0.5, QColor(96, 96, 100));
+    edge.setColorAt(1.0, QColor(46, 46, 50));
+    p.setBrush(edge);
     p.drawRoundedRect(r, rad, rad);
     p.setBrush(QColor(81, 81, 81));
-    p.drawRoundedRect(r.adjusted(0.8, 1.2, -0.8, -0.6), rad - 1, rad - 1);
-    p.setPen(QPen(QColor(40, 40, 42), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawRoundedRect(r.adjusted(1.2, 1.2, -1.2, -1.4), rad - 1.2, rad - 1.2);
+    // The unlit lamp: a recessed slot with a light lower lip, where the
+    // pressed key shows its lit red bar.
+    p.setPen(QPen(QColor(128, 128, 134), 1.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(17, 14.9), QPointF(32, 14.9));
+    p.setPen(QPen(QColor(30, 30, 33), 2.4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(17, 13), QPointF(32, 13));
   }
   p.end();
@@ -679,9 +801,9 @@ QImage PowerButton(const QImage& bg, bool on) {
   for (int cx : {0, 34})
     for (int cy : {0, 34}) {
       const int dx = cx == 0 ? 1 : -1, dy = cy == 0 ? 1 : -1;
-      out.setPixel(cx, cy, kKeyGrey);
-      out.setPixel(cx + dx, cy, kKeyGrey);
-      out.setPixel(cx, cy + dy, kKeyGrey);
+      SetWindowPixel(out, cx, cy, kKeyGrey);
+      SetWindowPixel(out, cx + dx, cy, kKeyGrey);
+      SetWindowPixel(out, cx, cy + dy, kKeyGrey);
     }
   return out;
 }
@@ -716,17 +838,18 @@ QImage MenuButton(const QImage& bg, bool pressed) {
 // The ring the preview draws is a circle round the control's centre
 // (104, 60.5) with radius 120 and pen width 150, so it covers the radii 45 to
 // 195: the rim must stay outside radius 45 from that centre.
-QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
+QImage LedFrame(const QImage& bg) {
   QImage out = Crop(bg, kPreview);
   const QRectF outer(11.5, 8.5, 185, 104);  // pad outline incl. rim
   const double rimW = 5.0;
   const QRectF inner = outer.adjusted(rimW, rimW, -rimW, -rimW);
   const double rOuter = 16, rInner = rOuter - rimW;
 
-  // Soft drop shadow of the pad on the stage.
+  // Soft drop shadow of the pad on the stage, inside the stage's frame.
   {
     QPainter p(&out);
     Smooth(p);
+    p.setClipRect(QRectF(3, 3, 202, 115));
     for (int i = 5; i >= 1; --i) {
       p.setPen(Qt::NoPen);
       p.setBrush(QColor(0, 0, 0, 14));
@@ -769,38 +892,47 @@ QImage LedFrame(const QImage& bg, QImage* rimMaskOut) {
   }
   AvoidKeys(out);
 
-  // Rim strip: pixel centres inside the outer rounded rectangle and outside
-  // the inner one become exact black.
+  // Rim strip: pixels whose centres lie inside the outer rounded rectangle
+  // and outside the inner one become exact black.
   QPainterPath outerPath, innerPath;
   outerPath.addRoundedRect(outer, rOuter, rOuter);
   innerPath.addRoundedRect(inner, rInner, rInner);
-  QImage rim(208, 121, QImage::Format_ARGB32);
-  rim.fill(0xFFFFFFFFu);
-  for (int y = 0; y < 121; ++y)
-    for (int x = 0; x < 208; ++x) {
-      const QPointF pc(x + 0.5, y + 0.5);
-      if (outerPath.contains(pc) && !innerPath.contains(pc)) {
-        out.setPixel(x, y, kKeyBlack);
-        rim.setPixel(x, y, 0x00000000u);
-      }
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      const QPointF pc((x + 0.5) / g_scale, (y + 0.5) / g_scale);
+      if (outerPath.contains(pc) && !innerPath.contains(pc)) out.setPixel(x, y, kKeyBlack);
     }
-  if (rimMaskOut) *rimMaskOut = rim;
   return out;
 }
 
-// Application icon 128 (64 x 64 with alpha): a rounded dark tile with the red
-// chevron mark and a glowing rim.
-QImage Icon() {
-  QImage img = Layer(64, 64);
+// The application icon at `size` x `size` pixels with alpha: a rounded dark
+// tile with a red rim and the chevron mark. One drawing for every size: it is
+// laid out on a 64-unit grid and scaled, so icon 128 (64 x 64) is the grid
+// itself; at the small theme sizes (16..24 pixels) the rim keeps at least one
+// pixel and the tile fills the whole square, so the mark stays as large as
+// the square allows.
+QImage Icon(int size) {
+  QImage img = Layer(size, size);
   QPainter p(&img);
   Smooth(p);
-  const QRectF r(2, 2, 60, 60);
-  QLinearGradient g(0, 2, 0, 62);
+  const double u = size / 64.0;                         // pixels per grid unit
+  const double margin = size >= 32 ? std::floor(2 * u) : 0.0;  // transparent border, pixels
+  const double rim = std::max(1.0, 2.5 * u);                    // red rim width, pixels
+  const QRectF r(margin, margin, size - 2 * margin, size - 2 * margin);
+  QLinearGradient g(0, r.top(), 0, r.bottom());
   g.setColorAt(0.0, QColor(40, 40, 46));
   g.setColorAt(1.0, QColor(12, 12, 14));
-  p.setPen(QPen(kRed, 2.5));
+  p.setPen(QPen(kRed, rim));
   p.setBrush(g);
-  p.drawRoundedRect(r.adjusted(1.25, 1.25, -1.25, -1.25), 13, 13);
+  p.drawRoundedRect(r.adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2), 13 * u, 13 * u);
+  p.scale(u, u);  // the mark in grid units
+  if (size <= 24) {
+    // Below 32 pixels the mark grows by a fifth about the tile's centre, so
+    // its strokes stay at least two pixels thick.
+    p.translate(32, 32);
+    p.scale(1.2, 1.2);
+    p.translate(-32, -32);
+  }
   const double mx = 32, my = 34;
   QPainterPath chevron;
   chevron.moveTo(mx - 20, my - 8);
@@ -830,134 +962,15 @@ QImage Icon() {
   return img;
 }
 
-// ------------------------------------------------------------------ preview
-
-// Draws an image at (x, y) leaving out the pixels equal to key.
-void DrawKeyed(QPainter& p, int x, int y, const QImage& img, QRgb key) {
-  QImage a = img.convertToFormat(QImage::Format_ARGB32);
-  for (int yy = 0; yy < a.height(); ++yy) {
-    auto* row = reinterpret_cast<QRgb*>(a.scanLine(yy));
-    for (int xx = 0; xx < a.width(); ++xx)
-      if ((row[xx] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) row[xx] = 0;
-  }
-  p.drawImage(x, y, a);
-}
-
-void ArcCw(QPainter& p, const QRectF& box, double startCw, double sweepCw, const QColor& c, double w) {
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::FlatCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(box, static_cast<int>(-startCw * 16), static_cast<int>(-sweepCw * 16));
-}
-
-// The whole window as the program shows it: background, the wheel with a
-// plausible colour, both sliders, switches, a chosen mode, the lamp lit and
-// the preview glowing from red to blue.
-QImage Preview(const QImage& bg, std::map<int, QImage>& img) {
-  QImage win = bg.copy();
-  QPainter p(&win);
-  Smooth(p);
-  // Colour wheel, drawn like the control in wheel coordinates.
-  {
-    p.save();
-    p.translate(kWheel.topLeft());
-    const QRectF hueBox(68, 28, 230, 230), satBox(65, 28, 230, 230);
-    for (int i = 0; i < 165; ++i) {
-      float h = static_cast<float>(i * 2.181818);
-      h = h - std::trunc(h / 360.0f) * 360.0f;
-      const float s = h / 60.0f;
-      const int n = static_cast<int>(s);
-      const float f = s - n;
-      float pp, q;
-      if (n % 2 == 0) { pp = 255; q = f * 255; } else { pp = (1 - f) * 255; q = 255; }
-      QColor col;
-      if (n <= 1) col = QColor(int(pp), int(q), 0);
-      else if (n <= 3) col = QColor(0, int(pp), int(q));
-      else col = QColor(int(q), 0, int(pp));
-      ArcCw(p, hueBox, ((81 - i) % 360 + 360) % 360, 2, col, 30);
-    }
-    // Hue about 200 degrees (a blue-cyan): saturation ring lightening from it.
-    p.setPen(QPen(Qt::black, 3));
-    p.drawLine(QPointF(281, 125), QPointF(313, 119));
-    float r = 0, g = 170, b = 255;
-    for (int i = 0; i < 165; ++i) {
-      r = std::min(255.0f, static_cast<float>(r + 1.545454));
-      g = std::min(255.0f, static_cast<float>(g + 1.545454));
-      b = std::min(255.0f, static_cast<float>(b + 1.545454));
-      ArcCw(p, satBox, 261 - i, 2, QColor(int(r), int(g), int(b)), 30);
-    }
-    p.setPen(QPen(Qt::black, 3));
-    p.drawLine(QPointF(56, 99), QPointF(87, 111));
-    p.restore();
-    p.drawImage(kPatch193.topLeft(), img[193]);
-    p.drawImage(kPatch192.topLeft(), img[192]);
-  }
-  // Sliders: brightness at 80 of 100, Interval at 50 of 255.
-  auto slider = [&](const QRect& at, int value, int max) {
-    p.save();
-    p.translate(at.topLeft());
-    DrawKeyed(p, 0, 0, img[149], kKeyGrey);
-    const int knobX = 66 + 230 * value / max;
-    p.setPen(QPen(QColor(255, 0, 0), 4, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(66, 25), QPointF(knobX, 25));
-    DrawKeyed(p, knobX - 16, 25 - 16, img[150], kKeyGrey);
-    QFont f(g_family);
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(255, 0, 0));
-    p.drawText(QRect(298, 16, 43, 15), Qt::AlignCenter, QString::number(value));
-    p.restore();
-  };
-  slider(kSlider1, 80, 100);
-  slider(kSlider2, 50, 255);
-  // Switches: left on, right off, capture on.
-  DrawKeyed(p, kLeftSwitch.x(), kLeftSwitch.y(), img[152], kKeyGrey);
-  DrawKeyed(p, kLeftSwitch.x() + 30, kLeftSwitch.y() + 4, img[154], kKeyGrey);
-  DrawKeyed(p, kRightSwitch.x(), kRightSwitch.y(), img[152], kKeyGrey);
-  DrawKeyed(p, kRightSwitch.x() + 5, kRightSwitch.y() + 4, img[155], kKeyGrey);
-  DrawKeyed(p, kCaptureSwitch.x(), kCaptureSwitch.y(), img[156], kKeyGrey);
-  DrawKeyed(p, kCaptureSwitch.x() + 28, kCaptureSwitch.y() + 6, img[157], kKeyGrey);
-  // Mode buttons: Flash chosen.
-  for (int i = 0; i < 5; ++i) DrawKeyed(p, kModeX[i], kModeY, img[i == 1 ? 162 : 163], kKeyGrey);
-  DrawKeyed(p, kPower.x(), kPower.y(), img[186], kKeyGrey);
-  DrawKeyed(p, kMenuButton.x(), kMenuButton.y(), img[170], kKeyGrey);
-  // Lamp on: red disc with a dark outline.
-  p.setPen(QPen(QColor(20, 20, 20), 1));
-  p.setBrush(QColor(200, 0, 0));
-  p.drawEllipse(QRectF(kLamp).adjusted(0.5, 0.5, -0.5, -0.5));
-  // Preview: the ring from red (left zone) to blue (right zone), then the frame.
-  {
-    QImage led(208, 121, QImage::Format_RGB32);
-    led.fill(Qt::black);
-    QPainter q(&led);
-    Smooth(q);
-    const int W = 208, H = 121;
-    const int D = static_cast<int>(std::sqrt(double(W * W + H * H)));
-    const int bx = static_cast<int>(W * 0.5 - D * 0.5), by = static_cast<int>(H * 0.5 - D * 0.5);
-    int a = 255, b = 0, c = 0;
-    const int d = 0, e = 0, f = 255;
-    for (int n = 360; n >= 1; --n) {
-      ArcCw(q, QRectF(bx, by, D, D), n - 160, 2, QColor(a & 255, b & 255, c & 255), 150);
-      a = static_cast<int>(a + ((d - a) + n / 1.2) / n);
-      b = static_cast<int>(b + ((e - b) + n / 1.2) / n);
-      c = static_cast<int>(c + ((f - c) + n / 1.2) / n);
-    }
-    q.end();
-    QPainter r(&led);
-    DrawKeyed(r, 0, 0, img[200], kKeyBlack);
-    r.end();
-    p.drawImage(kPreview.topLeft(), led);
-  }
-  p.end();
-  return win;
-}
+// Sizes of the icon in the freedesktop hicolor theme, in pixels.
+constexpr int kIconThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: lumora_artgen <skin dir> [<preview png>]\n");
+    std::fprintf(stderr, "usage: lumora_artgen <skin dir> [<icon theme dir>]\n");
     return 2;
   }
   // Fonts from fixed files of Debian's fonts-dejavu-core, so the text looks
@@ -976,33 +989,50 @@ int main(int argc, char** argv) {
   const QString dir = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(dir);
 
-  const QImage bg = DrawBackground();
-  std::map<int, QImage> img;
-  img[199] = bg;
-  img[149] = SliderTrack(bg);
-  img[150] = Knob(true);
-  img[174] = Knob(false);
-  img[152] = SwitchBody(Crop(bg, kLeftSwitch), 55, 28);
-  img[156] = SwitchBody(Crop(bg, kCaptureSwitch), 49, 27);
-  // Knobs blend against the switch body they sit on.
-  img[154] = SwitchKnob(img[152].copy(30, 4, 20, 20), 20, true, QColor(80, 72, 71));
-  img[155] = SwitchKnob(img[152].copy(5, 4, 20, 20), 20, false, QColor(80, 72, 71));
-  img[157] = SwitchKnob(img[156].copy(28, 6, 16, 16), 16, true, QColor(95, 78, 78));
-  img[159] = SwitchKnob(img[156].copy(7, 6, 16, 16), 16, false, QColor(95, 78, 78));
-  const QImage pillUnder = Crop(bg, QRect(kModeX[0], kModeY, kModeW, kModeH));
-  img[162] = ModePill(pillUnder, true);
-  img[163] = ModePill(pillUnder, false);
-  img[170] = MenuButton(bg, false);
-  img[171] = MenuButton(bg, true);
-  img[186] = PowerButton(bg, true);
-  img[187] = PowerButton(bg, false);
-  img[192] = Crop(bg, kPatch192);
-  img[193] = Crop(bg, kPatch193);
-  img[200] = LedFrame(bg, nullptr);
-
   bool ok = true;
-  for (const auto& [id, image] : img) ok = Save(image, QDir(dir).filePath(QString::number(id) + ".png")) && ok;
-  ok = Save(Icon(), QDir(dir).filePath("128.png"), true) && ok;
-  if (argc >= 3) ok = Save(Preview(bg, img), QString::fromLocal8Bit(argv[2])) && ok;
+  // Every image at 1x ("<id>.png") and at 2x ("<id>@2x.png", twice the
+  // pixels in each direction, drawn anew rather than enlarged).
+  for (const int scale : {1, 2}) {
+    g_scale = scale;
+    const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
+    const QImage bg = DrawBackground();
+    std::map<int, QImage> img;
+    img[199] = bg;
+    img[149] = SliderTrack(bg);
+    img[150] = Knob(true);
+    img[174] = Knob(false);
+    img[152] = SwitchBody(Crop(bg, kLeftSwitch), 55, 28);
+    img[156] = SwitchBody(Crop(bg, kCaptureSwitch), 49, 27);
+    // Knobs blend against the switch body they sit on.
+    img[154] = SwitchKnob(Crop(img[152], QRect(30, 4, 20, 20)), 20, true, QColor(80, 72, 71));
+    img[155] = SwitchKnob(Crop(img[152], QRect(5, 4, 20, 20)), 20, false, QColor(80, 72, 71));
+    img[157] = SwitchKnob(Crop(img[156], QRect(28, 6, 16, 16)), 16, true, QColor(95, 78, 78));
+    img[159] = SwitchKnob(Crop(img[156], QRect(7, 6, 16, 16)), 16, false, QColor(95, 78, 78));
+    const QImage pillUnder = Crop(bg, QRect(kModeX[0], kModeY, kModeW, kModeH));
+    img[162] = ModePill(pillUnder, true);
+    img[163] = ModePill(pillUnder, false);
+    img[170] = MenuButton(bg, false);
+    img[171] = MenuButton(bg, true);
+    img[186] = PowerButton(bg, true);
+    img[187] = PowerButton(bg, false);
+    img[192] = Crop(bg, kPatch192);
+    img[193] = Crop(bg, kPatch193);
+    img[200] = LedFrame(bg);
+
+    for (const auto& [id, image] : img) ok = Save(image, QDir(dir).filePath(QString::number(id) + suffix)) && ok;
+  }
+  g_scale = 1;
+  // Icon 128: 64 x 64, and its @2x variant of 128 x 128 from the same drawing.
+  ok = Save(Icon(64), QDir(dir).filePath("128.png"), true) && ok;
+  ok = Save(Icon(128), QDir(dir).filePath("128@2x.png"), true) && ok;
+  if (argc >= 3) {
+    // <theme dir>/<S>x<S>/apps/lumora.png for every theme size.
+    const QDir theme(QString::fromLocal8Bit(argv[2]));
+    for (int size : kIconThemeSizes) {
+      const QString sub = QStringLiteral("%1x%1/apps").arg(size);
+      theme.mkpath(sub);
+      ok = Save(Icon(size), theme.filePath(sub + "/lumora.png"), true) && ok;
+    }
+  }
   return ok ? 0 : 1;
 }

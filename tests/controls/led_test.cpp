@@ -23,8 +23,9 @@ int MaxChannelDifference(const QImage& a, const QImage& b) {
   return worst;
 }
 
-QImage Surface(QRgb fill = 0xFF000000u) {
-  QImage img(208, 121, QImage::Format_ARGB32_Premultiplied);
+// A 208 x 121 surface at `scale` (its devicePixelRatio; 2 for 2x screens).
+QImage Surface(QRgb fill = 0xFF000000u, int scale = 1) {
+  QImage img = MakeSkinSurface(QSize(208, 121), scale);
   img.fill(fill);
   return img;
 }
@@ -79,16 +80,17 @@ TEST(LedRing, FastDrawingMatchesTheDirectDrawing) {
       {{12, 200, 77}, {250, 3, 140}}, {{0, 255, 0}, {255, 0, 255}},
   };
   int worst = 0;
-  for (QRgb start : {0xFF000000u, 0xFF4080C0u}) {  // over black, and over an earlier picture
-    for (const auto& [first, second] : pairs) {
-      QImage direct = Surface(start), fast = Surface(start);
-      LED::DrawRingDirect(direct, QSize(208, 121), first, second);
-      LED::DrawRingFast(fast, QSize(208, 121), first, second);
-      const int diff = MaxChannelDifference(direct, fast);
-      EXPECT_LE(diff, 3) << first.r << "," << first.g << "," << first.b;
-      worst = std::max(worst, diff);
+  for (int scale : {1, 2})                            // ordinary and 2x screens
+    for (QRgb start : {0xFF000000u, 0xFF4080C0u}) {  // over black, and over an earlier picture
+      for (const auto& [first, second] : pairs) {
+        QImage direct = Surface(start, scale), fast = Surface(start, scale);
+        LED::DrawRingDirect(direct, QSize(208, 121), first, second);
+        LED::DrawRingFast(fast, QSize(208, 121), first, second);
+        const int diff = MaxChannelDifference(direct, fast);
+        EXPECT_LE(diff, 3) << scale << "x " << first.r << "," << first.g << "," << first.b;
+        worst = std::max(worst, diff);
+      }
     }
-  }
   RecordProperty("largest_channel_difference", worst);
   std::printf("largest channel difference fast vs direct: %d\n", worst);
 }

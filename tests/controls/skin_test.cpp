@@ -210,4 +210,65 @@ TEST(ImageTable, LoadsTheEmbeddedImagesByIdAsRgb32) {
     EXPECT_EQ(&LoadSkinImage(id), &img) << id;  // decoded once, kept
   }
   EXPECT_TRUE(LoadSkinImage(4242).isNull());
+  // The 2x pictures: twice the pixels, device pixel ratio 2, also kept.
+  for (auto [id, w, h] : sizes) {
+    const QImage& img = LoadSkinImage(id, 2);
+    EXPECT_EQ(img.size(), QSize(w, h) * 2) << id;
+    EXPECT_EQ(img.devicePixelRatio(), 2.0) << id;
+    EXPECT_EQ(img.format(), QImage::Format_RGB32) << id;
+    EXPECT_EQ(&LoadSkinImage(id, 2), &img) << id;
+  }
+  EXPECT_EQ(SkinScaleFor(1.0), 1);
+  EXPECT_EQ(SkinScaleFor(1.25), 2);  // fractional ratios compose at 2 and scale down
+  EXPECT_EQ(SkinScaleFor(3.0), 2);
+}
+
+// Keyed drawing across scales: a 2x image on a 2x surface pixel for pixel; a
+// 1x image on a 2x surface (and a 1x picture installed, whose 2x variant is
+// its enlargement) in 2 x 2 blocks; a 2x image on a 1x surface from every
+// other pixel. Key pixels stay exactly transparent in every case, so no key
+// colour and no blend with it reaches the surface.
+TEST(KeyedBitmap, DrawsAcrossScalesWithExactKeys) {
+  const QRgb key = SKIN_KEY_COLOR, under = qRgb(1, 2, 3);
+  // 4 x 2 window pixels at scale `s`: device column c coloured (c, 100, 0),
+  // but the leftmost window pixel column is key.
+  auto image = [&](int s) {
+    QImage img(4 * s, 2 * s, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, x < s ? key : qRgb(x, 100, 0));
+    img.setDevicePixelRatio(s);
+    return img;
+  };
+  struct Case {
+    int targetScale, imageScale;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 2}, Case{2, 1}, Case{1, 2}}) {
+    SCOPED_TRACE(testing::Message() << "image " << c.imageScale << "x on " << c.targetScale << "x");
+    QImage target = MakeSkinSurface(QSize(6, 4), c.targetScale);
+    target.fill(under);
+    DrawKeyedBitmap(target, 1, 1, 4, 2, image(c.imageScale), key);
+    const int t = c.targetScale;
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x) {
+        const int u = x - t, v = y - t;  // in the drawn image, target pixels
+        const int imageX = u * c.imageScale / t;
+        QRgb want = under;
+        if (u >= 0 && v >= 0 && u < 4 * t && v < 2 * t && imageX >= c.imageScale)
+          want = qRgb(imageX, 100, 0);
+        ASSERT_EQ(target.pixel(x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << "," << y;
+      }
+  }
+  // An installed 1x picture stands for the 2x one as well, enlarged.
+  InstallSkinImage(9001, image(1));
+  const QImage& enlarged = LoadSkinImage(9001, 2);
+  ASSERT_EQ(enlarged.size(), QSize(8, 4));
+  EXPECT_EQ(enlarged.pixel(0, 0) & 0xFFFFFFu, key & 0xFFFFFFu);
+  EXPECT_EQ(enlarged.pixel(1, 3) & 0xFFFFFFu, key & 0xFFFFFFu);
+  EXPECT_EQ(enlarged.pixel(2, 0) & 0xFFFFFFu, qRgb(1, 100, 0) & 0xFFFFFFu);
+  EXPECT_EQ(enlarged.pixel(3, 1) & 0xFFFFFFu, qRgb(1, 100, 0) & 0xFFFFFFu);
+  // A 2x picture installed afterwards replaces only the 2x one.
+  InstallSkinImage(9001, image(2));
+  EXPECT_EQ(LoadSkinImage(9001, 2).pixel(3, 0) & 0xFFFFFFu, qRgb(3, 100, 0) & 0xFFFFFFu);
+  EXPECT_EQ(LoadSkinImage(9001, 1).size(), QSize(4, 2));
+  ClearSkinImageCache();
 }
