@@ -42,7 +42,6 @@ struct Shot {
     (void)QTest::qWaitForWindowExposed(window.get());
   }
   ~Shot() {
-    window->close();
     SetMainWindowHandler(nullptr);
     window.reset();  // ends the link's threads before the pad goes
   }
