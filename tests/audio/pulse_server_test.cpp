@@ -100,7 +100,8 @@ class RealServer : public ::testing::Test {
   void StartWithOutput(const std::string& sink) {
     ASSERT_TRUE(m_server.Start()) << "the sound server did not start";
     ASSERT_GE(m_server.LoadNullSink(sink), 0);
-    ASSERT_TRUE(soundtest::Server::SetDefaultSink(sink));
+    ASSERT_TRUE(soundtest::Server::SetDefaultSink(sink))
+        << "the default output is still \"" << soundtest::Server::DefaultSink() << "\"";
   }
 
   soundtest::Server m_server{g_kind};

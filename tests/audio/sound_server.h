@@ -174,7 +174,9 @@ class Server {
           std::this_thread::sleep_for(milliseconds(200));
           return DefaultSink() == name;
         },
-        milliseconds(8000));
+        // Generous: on a loaded machine under the thread sanitizer the
+        // session manager has been seen to need more than 8 s after a crash.
+        milliseconds(20000));
   }
 
  private:
