@@ -1,11 +1,14 @@
 #include "app/CLumora20Dlg.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWindow>
 #include <cstring>
+#include <memory>
 
 #include "app/desktop.h"
 #include "app/dialogs.h"
@@ -402,6 +405,19 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
   m_fileMenu.show();
   m_fileMenu.raise();
   m_fileMenu.SetCapture();  // the menu sees the next click wherever it lands
+  if (CompositorPlacesWindows()) {
+    // On Wayland no capture reaches beyond our own window: a click in
+    // another window is never seen. Losing the focus to it closes the menu
+    // instead, as that click would have.
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, watch](QWindow* focus) {
+      if (focus == windowHandle()) return;
+      disconnect(*watch);
+      if (!m_fileMenu.isVisible()) return;
+      m_fileMenu.releaseMouse();
+      m_fileMenu.hide();
+    });
+  }
   return 0;
 }
 

@@ -56,7 +56,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
     outcome.run = false;
-    outcome.out = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
+    // Qt's first line names the program as it was called (or a placeholder
+    // before the application object exists): ours names it by its name.
+    const QString text = parser.helpText();
+    outcome.out = QStringLiteral("Usage: %1 [options]").arg(program) + text.mid(text.indexOf(QLatin1Char('\n')));
     return outcome;
   }
   if (parser.isSet(version)) {

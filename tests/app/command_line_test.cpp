@@ -48,36 +48,36 @@ TEST(CommandLine, AnswersEachKindOfArgument) {
   }
 }
 
-struct Run {
+struct ProgramRun {
   int exitCode;
   QByteArray out, err;
 };
 
 // The program with no display at all: any attempt to open a window would
 // end it with Qt's "could not connect to display" abort instead.
-Run RunProgram(const QStringList& args) {
+ProgramRun RunProgram(const QStringList& args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(LUMORA_PROGRAM), args);
   EXPECT_TRUE(p.waitForFinished(10000));
-  return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+  return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
              p.readAllStandardError()};
 }
 
 TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
-  const Run version = RunProgram({"--version"});
+  const ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, QByteArray("Lumora 2.0.4\n"));
   EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
 
-  const Run help = RunProgram({"--help"});
+  const ProgramRun help = RunProgram({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains("Usage: lumora [options]")) << help.out.toStdString();
   EXPECT_FALSE(help.out.contains("platform")) << "Qt's options stay out of the help";
 
-  const Run wrong = RunProgram({"--colour", "red"});
+  const ProgramRun wrong = RunProgram({"--colour", "red"});
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_TRUE(wrong.out.isEmpty());
   EXPECT_EQ(wrong.err, QByteArray("lumora: Unknown option 'colour'.\nTry 'lumora --help' for more information.\n"));
