@@ -25,7 +25,7 @@ rm -f "$dir"/lumora_*.deb
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log"; fail "cpack"; }
 deb=$(ls "$dir"/lumora_*.deb)
 echo "$deb: $(du -k "$deb" | cut -f1) KiB"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 
 step "contents"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
@@ -43,7 +43,7 @@ dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no Qt librar
 step "lintian"
 # Accepted warnings (see the closing note of the packaging work): none of
 # them is about the package's working; errors fail the build.
-lintian --fail-on error --no-tag-display-limit "$deb" | tee "$dir/lintian.log"
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$dir/lintian.log"
 
 step "desktop entry and metadata"
 desktop-file-validate packaging/org.lumora.Lumora.desktop

@@ -11,8 +11,9 @@ trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$root" cmake --install "$build" >/dev/null
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-rules=$(sed -n 's/^LUMORA_UDEV_RULES_DIR:STRING=//p' "$build/CMakeCache.txt")
-case "$rules" in /*) ;; *) rules="$prefix/$rules" ;; esac
+# The rule: in the system's udev folder for a /usr install, else under the prefix.
+if [ "$prefix" = /usr ]; then rules=$(pkg-config --variable=udevdir udev 2>/dev/null || echo /lib/udev)/rules.d
+else rules="$prefix/lib/udev/rules.d"; fi
 for f in "$prefix/bin/lumora" "$rules/70-lumora.rules" \
          "$prefix/share/applications/org.lumora.Lumora.desktop" \
          "$prefix/share/metainfo/org.lumora.Lumora.metainfo.xml" \
