@@ -54,7 +54,7 @@ bash tests/packaging/udev_rule_check.sh "$dir/packaging/70-lumora.rules" "$dir/C
 
 step "install"
 # Remove what an earlier run may have left, then install like a user does.
-dpkg -r lumora >/dev/null 2>&1 || true
+dpkg --purge lumora >/dev/null 2>&1 || true
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
 dpkg -s lumora | grep -q '^Status: install ok installed' || fail "the package did not install"
@@ -71,8 +71,9 @@ fi
 step "the installed program"
 bash tests/packaging/installed_program_test.sh /usr/bin/lumora "$dir/lumora-installed.png"
 
-step "remove"
-apt-get remove -y -qq lumora >/dev/null
+step "remove (purge)"
+apt-get purge -y -qq lumora >/dev/null
 [ ! -e /lib/udev/rules.d/70-lumora.rules ] || fail "the rule stayed after removal"
 [ ! -e /usr/bin/lumora ] || fail "the program stayed after removal"
+! dpkg -s lumora >/dev/null 2>&1 || fail "dpkg still knows the package after the purge"
 step "package checks passed"
