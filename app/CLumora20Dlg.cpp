@@ -1,13 +1,18 @@
 #include "app/CLumora20Dlg.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWindow>
 #include <cstring>
+#include <memory>
 
+#include "app/desktop.h"
 #include "app/dialogs.h"
+#include "app/log.h"
 #include "app/version_index.h"
 #include "controls/skin.h"
 #include "link/access_help.h"
@@ -310,7 +315,8 @@ void CLumora20Dlg::ShowModeButtons(int mode) {
 }
 
 void CLumora20Dlg::ShowZoneSwitches(int mask) {
-  qDebug("Channel=%d", mask);  // the program's one debugger line
+  // The program's one debugger line: off unless lumora.zone.debug is on.
+  qCDebug(lcZone, "Channel=%d", mask);
   if (mask < 1 || mask > 3) return;
   m_leftSwitch.m_on = (mask & 2) ? 1 : 0;
   m_rightSwitch.m_on = (mask & 1) ? 1 : 0;
@@ -399,6 +405,19 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
   m_fileMenu.show();
   m_fileMenu.raise();
   m_fileMenu.SetCapture();  // the menu sees the next click wherever it lands
+  if (CompositorPlacesWindows()) {
+    // On Wayland no capture reaches beyond our own window: a click in
+    // another window is never seen. Losing the focus to it closes the menu
+    // instead, as that click would have.
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, watch](QWindow* focus) {
+      if (focus == windowHandle()) return;
+      disconnect(*watch);
+      if (!m_fileMenu.isVisible()) return;
+      m_fileMenu.releaseMouse();
+      m_fileMenu.hide();
+    });
+  }
   return 0;
 }
 
@@ -408,6 +427,10 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
 
 void CLumora20Dlg::OnLButtonDown(int x, int y) {
   if (y < kDragStripBottom && x < kDragStripRight) {
+    // Where the compositor places windows (Wayland), it moves this one too:
+    // it follows the pointer until the release, and no move() of ours is
+    // needed (nor would have any effect).
+    if (CompositorPlacesWindows() && StartCompositorMove(this)) return;
     m_dragging = 1;
     m_dragOffset = QPoint(x, y);
     grabMouse();

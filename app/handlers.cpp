@@ -3,13 +3,13 @@
 // control has already changed its own look before its message arrives (a mode
 // button shows pressed, the toggle and the switches have flipped); several
 // handlers undo that. All of this runs on the window's thread.
-#include <QDir>
 #include <QMessageBox>
 #include <QProcess>
 #include <QString>
 #include <QThread>
 
 #include "app/CLumora20Dlg.h"
+#include "app/desktop.h"
 #include "app/dialogs.h"
 #include "lighting/reports.h"
 
@@ -32,11 +32,6 @@ constexpr int kLastOsIndexWithoutMusic = 3;
 // caption, one OK button.
 constexpr const char* kAppCaption = "Lumora 2.0";
 constexpr const char* kNotSupportedText = "Current system is not supported!";
-
-// The separate firmware upgrade program: the file ISP.exe in the folder ISP,
-// relative to the current directory; started with no arguments and not waited
-// for. Written with '/' and turned into this platform's separator.
-constexpr const char* kUpgradeProgram = "ISP/ISP.exe";
 
 OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
 
@@ -145,9 +140,11 @@ LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
       m_hid.SendOutputReport();
       break;
     case MENU_ITEM_FIRMWARE_UPGRADE:
-      // Fire and forget: a missing program is not reported.
-      (void)QProcess::startDetached(QDir::toNativeSeparators(QString::fromUtf8(kUpgradeProgram)),
-                                    QStringList());
+      // The separate upgrade helper, from the program's own installed
+      // folder (UpgradeProgramPath), never from the current directory;
+      // started with no arguments and not waited for. Fire and forget: a
+      // missing helper is not reported.
+      (void)QProcess::startDetached(UpgradeProgramPath(), QStringList());
       break;
     case MENU_ITEM_ABOUT: {
       AboutDialog about(this);

@@ -1,14 +1,31 @@
 // Lumora: the lighting of the lighted mouse pad, on the machine's real HID
 // devices and sound server.
 #include <QApplication>
+#include <cstdio>
 
 #include "app/CLumora20App.h"
+#include "app/command_line.h"
+#include "app/log.h"
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
 
 int main(int argc, char** argv) {
+  // The command line first: --help, --version and a wrong option answer
+  // without a display and without the one-copy rule.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLineOutcome commandLine = ParseCommandLine(arguments);
+  if (!commandLine.run) {
+    std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
+    std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
+    return commandLine.exitCode;
+  }
+  InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumora 2.0"));
+  // The desktop entry's name: on Wayland the shell finds the icon and the
+  // launcher of the window by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.lumora.Lumora"));
   auto hid = plat::MakeHidrawAccess();
   LumoraBackends backends;
   backends.hid = hid.get();

@@ -117,6 +117,10 @@ void CLumora20Dlg::ShowFromTray() {
   // again by the hiding timer's next tick.
   m_hideTimer.stop();
   showNormal();  // also restores a minimised window
+  // On X11 these raise and focus the window. On Wayland raise() does nothing
+  // (the compositor stacks windows) and activateWindow() asks the compositor
+  // through its activation protocol (xdg-activation), which it may grant or
+  // answer with an attention hint.
   raise();
   activateWindow();
 }

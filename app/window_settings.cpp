@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/CLumora20Dlg.h"
+#include "app/log.h"
 #include "lighting/color.h"
 #include "lighting/reports.h"
 #include "settings/settings_file.h"
@@ -56,14 +57,14 @@ void CLumora20Dlg::SaveSettings() {
   s.rightInterval = m_rightInterval;
   if (const SettingsIoError error = WriteSettingsLine(*path, FormatFullRecord(s))) {
     // The old file is still there; the close goes on to its question.
-    qWarning("Lumora: the settings could not be saved to %s: %s", path->c_str(),
+    qCWarning(lcSettings, "the settings could not be saved to %s: %s", path->c_str(),
              std::strerror(error));
   }
 }
 
 void CLumora20Dlg::WriteDefaultSettings(const std::string& path) {
   if (const SettingsIoError error = WriteSettingsLine(path, FormatSettingsRecord(kDefaultSettingsRecord))) {
-    qWarning("Lumora: the settings file %s could not be created: %s", path.c_str(),
+    qCWarning(lcSettings, "the settings file %s could not be created: %s", path.c_str(),
              std::strerror(error));
   }
 }
@@ -85,7 +86,7 @@ void CLumora20Dlg::RestoreSettings() {
     // name), or a missing one that could not be created: start from the
     // defaults rather than the half-initialised controls. Saving later
     // tries the same path again.
-    qWarning("Lumora: the settings file %s could not be read: %s", path->c_str(),
+    qCWarning(lcSettings, "the settings file %s could not be read: %s", path->c_str(),
              std::strerror(error));
     SetDefaultSettings();
     return;

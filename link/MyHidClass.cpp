@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/access_help.h"
+#include "platform/log.h"
 #include "platform/window_messages.h"
 
 MyHidClass::MyHidClass(plat::HidAccess& hid) : m_hid(hid) {}
@@ -59,8 +60,7 @@ void MyHidClass::ReleaseStaleHandles() {
 void MyHidClass::NoteAccessDenied(bool denied) {
   // Said once in the log when it starts; the window's notice reads the flag.
   if (denied && !m_accessDenied) {
-    std::fprintf(stderr, "%s\n", AccessHelpText(m_acceptedIds).c_str());
-    std::fflush(stderr);
+    plat::LogWarning(plat::LogArea::kLink, AccessHelpText(m_acceptedIds).c_str());
   }
   m_accessDenied = denied ? 1 : 0;
 }

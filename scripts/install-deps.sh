@@ -16,6 +16,11 @@ PKGS=(
   xdotool trayer                        # tests on a real X server: clicks, keys, a tray host
   clang libclang-rt-14-dev              # fuzz targets (libFuzzer with ASan and UBSan)
   fonts-dejavu-core                     # the faces the skin and dialogs use
+  fonts-wqy-microhei                    # a CJK face: the title strip menu's Chinese text
+  weston qt6-wayland                    # a headless Wayland compositor, Qt's Wayland platform
+  dpkg-dev fakeroot file                # the Debian package (cpack -G DEB, dpkg-shlibdeps)
+  lintian desktop-file-utils appstream  # checks of the package, desktop entry and metainfo
+  udev                                  # udevadm: the rule's syntax and its match
 )
 if [ "${1:-}" = "run" ]; then
   PKGS+=(imagemagick)                 # `import`: screenshot of the window on a virtual display

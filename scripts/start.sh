@@ -24,8 +24,10 @@ shot="${LUMORA_SCREENSHOT:-$PWD/lumora-screenshot.png}"
 runtime=$(mktemp -d /tmp/lumora-run-XXXXXX)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a number no other server uses and writes it
+# to fd 3 once it listens (a guessed number could be someone else's server,
+# which would get our window and could watch it).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$runtime/display" 2>"$runtime/xvfb.log" &
 xvfb_pid=$!
 program_pid=""
 cleanup() {
@@ -36,8 +38,22 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 0' INT TERM
+for _ in $(seq 100); do
+  [ -s "$runtime/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+number=$(head -n1 "$runtime/display" 2>/dev/null || true)
+# Ours: the number came from our Xvfb, which still runs and owns the socket.
+socket="/tmp/.X11-unix/X$number"
+if [ -z "$number" ] || ! kill -0 "$xvfb_pid" 2>/dev/null || [ ! -S "$socket" ] ||
+   [ "$(stat -c %u "$socket")" != "$(id -u)" ]; then
+  echo "No display found, and the virtual display could not be started (Xvfb: $(tail -n1 "$runtime/xvfb.log" 2>/dev/null))." >&2
+  echo "Lumora was not started. Run it from a graphical session, or check that Xvfb works: Xvfb -displayfd 1" >&2
+  exit 1
+fi
+display=":$number"
 export DISPLAY="$display"
-for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 "$program" &
 program_pid=$!
 sleep 3  # start-up, the first poll for the pad, and (demo) its arrival

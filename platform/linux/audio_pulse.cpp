@@ -39,6 +39,7 @@
 #include <string>
 
 #include "platform/audio_meter.h"
+#include "platform/log.h"
 #include "platform/real_io_guard.h"
 
 namespace plat {
@@ -371,6 +372,10 @@ class PulsePeakMeter final : public PeakMeter {
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
       self->CancelConnectTimeout();
+      if (self->m_saidLost) {
+        self->m_saidLost = false;
+        plat::LogWarning(plat::LogArea::kAudio, "the sound server is back: Capture sound follows it again");
+      }
       self->m_wasReady = true;
       pa_operation* op = pa_context_subscribe(
           context,
@@ -380,6 +385,13 @@ class PulsePeakMeter final : public PeakMeter {
       if (op) pa_operation_unref(op);
       self->Resolve();
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
+      // Said once when a server that was there goes away, not at every
+      // retry, and never when none was ever reached (a machine without one).
+      if (self->m_wasReady && !self->m_saidLost) {
+        self->m_saidLost = true;
+        plat::LogWarning(plat::LogArea::kAudio,
+                         "the sound server went away: Capture sound is silent until it is back");
+      }
       self->Lost();  // refused, failed or the server ended
     }
   }
@@ -467,6 +479,7 @@ class PulsePeakMeter final : public PeakMeter {
   bool m_streamCorked = false;  // the cork state m_stream was given last
   bool m_loopActive = false;    // the activity the loop thread has applied
   bool m_wasReady = false;      // a server has been reached at least once
+  bool m_saidLost = false;      // the loss of the server was logged and it is not back yet
   bool m_timedOut = false;      // the latest attempt was given up for slowness
   bool m_resolving = false;     // a default-sink request is on its way
   bool m_resolveAgain = false;  // an event came during that request

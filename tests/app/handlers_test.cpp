@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <set>
 
+#include "app/desktop.h"
 #include "lighting/color.h"
 #include "window_harness.h"
 
@@ -493,29 +496,49 @@ TEST(Menu, SaveCurrentColorSendsCommandSixAndNothingElse) {
   EXPECT_EQ(r.d.m_mode, 2);
 }
 
-TEST(Menu, FirmwareUpgradeStartsTheProgramBesideUsAndIgnoresAMissingOne) {
-  const QString home = QDir::currentPath();
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ISP")));
-  Ready r;
-  ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  // Missing program: nothing shown, nothing sent.
-  EXPECT_FALSE(ChooseMenuRow(r.w, 2).has_value());
-  EXPECT_TRUE(r.Sent().empty());
-  // A program that leaves a mark in its working directory, given no arguments.
-  QFile program(dir.filePath(QStringLiteral("ISP/ISP.exe")));
+// Writes a shell script at `path` that leaves `mark` (its argument count) in
+// its working directory.
+void WriteMarkingProgram(const QString& path, const char* mark) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  QFile program(path);
   ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-  program.write("#!/bin/sh\necho \"$#\" > started\n");
+  program.write(QByteArray("#!/bin/sh\necho \"$#\" > ") + mark + "\n");
   program.close();
   program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(Menu, FirmwareUpgradeStartsOurOwnHelperNeverOneFromTheCurrentDirectory) {
+  // The helper's place: <program folder>/<way to libexec>/ISP/ISP, here
+  // beside this test program's folder in the build tree.
+  const QString helper = UpgradeProgramPath();
+  ASSERT_TRUE(helper.startsWith(QFileInfo(QCoreApplication::applicationDirPath()).path()));
+  ASSERT_TRUE(helper.endsWith(QStringLiteral("/libexec/lumora/ISP/ISP")));
+  const QString helperRoot = QDir::cleanPath(QFileInfo(helper).path() + QStringLiteral("/../.."));
+  QDir(helperRoot).removeRecursively();  // anything an interrupted run left
+
+  const QString home = QDir::currentPath();
+  QTemporaryDir dir;  // a folder anyone could have written to
+  ASSERT_TRUE(dir.isValid());
+  WriteMarkingProgram(dir.filePath(QStringLiteral("ISP/ISP.exe")), "planted");
+  WriteMarkingProgram(dir.filePath(QStringLiteral("ISP/ISP")), "planted");
+  Ready r;
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  QFile planted(dir.filePath(QStringLiteral("planted")));
+  QFile started(dir.filePath(QStringLiteral("started")));
+  // Our helper missing: nothing shown, nothing sent, nothing planted runs.
   EXPECT_FALSE(ChooseMenuRow(r.w, 2).has_value());
-  QFile mark(dir.filePath(QStringLiteral("started")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mark.size() > 0; }, 3000));
-  ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
-  EXPECT_EQ(mark.readAll(), QByteArray("0\n"));
+  EXPECT_TRUE(r.Sent().empty());
+  // Our helper in place: it runs, with no arguments; the planted ones do not.
+  WriteMarkingProgram(helper, "started");
+  EXPECT_FALSE(ChooseMenuRow(r.w, 2).has_value());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return started.size() > 0; }, 3000));
+  ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+  EXPECT_EQ(started.readAll(), QByteArray("0\n"));
+  QTest::qWait(200);  // time enough for a wrongly started planted program
+  EXPECT_FALSE(planted.exists());
   EXPECT_TRUE(r.Sent().empty());
   QDir::setCurrent(home);
+  QDir(helperRoot).removeRecursively();
 }
 
 TEST(Handlers, UnknownIdsAndCodesDoNothing) {

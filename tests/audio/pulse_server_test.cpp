@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio_meter.h"
+#include "platform/log.h"
 #include "sound_server.h"
 #include "temp_dir.h"
 
@@ -187,7 +189,23 @@ TEST_F(RealServer, FollowsTheDefaultOutput) {
   EXPECT_EQ(soundtest::Server::DefaultSink(), "lumora_a");
 }
 
+// The meter's log lines (it logs on the sound-server client's thread).
+struct LogLines {
+  static std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::move(lines);
+  }
+  static void Sink(plat::LogArea area, const char* text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(std::string(area == plat::LogArea::kAudio ? "audio: " : "other: ") + text);
+  }
+  static inline std::mutex mutex;
+  static inline std::vector<std::string> lines;
+};
+
 TEST_F(RealServer, ReconnectsAfterTheServerCrashes) {
+  plat::SetLogSink(&LogLines::Sink);
+  LogLines::Take();
   StartWithOutput("lumora_a");
   auto meter = ActiveMeter();
   ASSERT_NE(meter, nullptr);
@@ -207,18 +225,26 @@ TEST_F(RealServer, ReconnectsAfterTheServerCrashes) {
     EXPECT_EQ(r.code, plat::kAudioErrDisconnected);
     EXPECT_EQ(r.peak, 0.0f);
   }
+  // The loss is logged once, as a warning, not at each retry of the second.
+  EXPECT_EQ(LogLines::Take(), (std::vector<std::string>{
+                                  "audio: the sound server went away: Capture sound is silent until it is back"}));
 
   StartWithOutput("lumora_a");
   const auto back = Clock::now();
   soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
   ASSERT_GE(ReadUntil(*meter, Near(kLoud), kBackWithin).count(), 0)
       << "the meter did not come back with the server";
+  EXPECT_EQ(LogLines::Take(), (std::vector<std::string>{
+                                  "audio: the sound server is back: Capture sound follows it again"}));
+  plat::SetLogSink(nullptr);
   std::printf("after the restart the tone read 0.5 %lld ms after the server was back\n",
               static_cast<long long>(
                   std::chrono::duration_cast<milliseconds>(Clock::now() - back).count()));
 }
 
 TEST_F(RealServer, MeterMadeBeforeTheServerStartsReadsItOnceItRuns) {
+  plat::SetLogSink(&LogLines::Sink);
+  LogLines::Take();
   auto meter = ActiveMeter();
   ASSERT_NE(meter, nullptr);
   for (int i = 0; i < 10; ++i) {
@@ -231,6 +257,9 @@ TEST_F(RealServer, MeterMadeBeforeTheServerStartsReadsItOnceItRuns) {
   soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
   ASSERT_GE(ReadUntil(*meter, Near(kLoud), kBackWithin).count(), 0)
       << "the meter never reached the server that started after it";
+  // No server yet is not a loss: nothing to say, then or when it comes.
+  EXPECT_TRUE(LogLines::Take().empty());
+  plat::SetLogSink(nullptr);
 }
 
 // While inactive the meter's stream is corked, and a lost server is not tried

@@ -1,0 +1,132 @@
+// The command line and the log: the parser's answers, and the real program run as a user
+// runs it, without a display: --help and --version answer, a wrong option
+// ends with status 2 and a clear message, never with a window.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/log.h"
+#include "platform/log.h"
+
+namespace {
+
+TEST(CommandLine, AnswersEachKindOfArgument) {
+  struct Case {
+    QStringList args;  // after the program's name
+    bool run;
+    int exitCode;
+    const char* out;  // expected in standard output ("" for none)
+    const char* err;  // expected in standard error ("" for none)
+  };
+  const Case cases[] = {
+      {{}, true, 0, "", ""},
+      {{"--version"}, false, 0, "Lumora 2.0.4\n", ""},
+      {{"-v"}, false, 0, "Lumora 2.0.4\n", ""},
+      {{"--help"}, false, 0, "Usage: lumora [options]", ""},
+      {{"-h"}, false, 0, "--version", ""},
+      // Qt's own options pass through to QApplication, with their values.
+      {{"-platform", "offscreen"}, true, 0, "", ""},
+      {{"--platform=offscreen", "-reverse", "-style", "fusion"}, true, 0, "", ""},
+      {{"--bogus"}, false, 2, "", "lumora: Unknown option 'bogus'."},
+      {{"-x"}, false, 2, "", "Try 'lumora --help'"},
+      {{"--version=3"}, false, 2, "", "lumora: "},
+      {{"somefile"}, false, 2, "", "unexpected argument 'somefile'"},
+      {{"-platform"}, false, 2, "", "lumora: "},  // a Qt option without its value
+  };
+  for (const Case& c : cases) {
+    const CommandLineOutcome o = ParseCommandLine(QStringList{"/usr/bin/lumora"} + c.args);
+    const QString what = c.args.join(' ');
+    EXPECT_EQ(o.run, c.run) << what.toStdString();
+    EXPECT_EQ(o.exitCode, c.exitCode) << what.toStdString();
+    EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out))) << what.toStdString() << ": " << o.out.toStdString();
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << what.toStdString() << ": " << o.err.toStdString();
+    EXPECT_EQ(o.out.isEmpty(), *c.out == '\0') << what.toStdString();
+    EXPECT_EQ(o.err.isEmpty(), *c.err == '\0') << what.toStdString();
+  }
+}
+
+struct ProgramRun {
+  int exitCode;
+  QByteArray out, err;
+};
+
+// The program with no display at all: any attempt to open a window would
+// end it with Qt's "could not connect to display" abort instead.
+ProgramRun RunProgram(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(LUMORA_PROGRAM), args);
+  EXPECT_TRUE(p.waitForFinished(10000));
+  return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+             p.readAllStandardError()};
+}
+
+TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
+  const ProgramRun version = RunProgram({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, QByteArray("Lumora 2.0.4\n"));
+  EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+
+  const ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains("Usage: lumora [options]")) << help.out.toStdString();
+  EXPECT_FALSE(help.out.contains("platform")) << "Qt's options stay out of the help";
+
+  const ProgramRun wrong = RunProgram({"--colour", "red"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_TRUE(wrong.out.isEmpty());
+  EXPECT_EQ(wrong.err, QByteArray("lumora: Unknown option 'colour'.\nTry 'lumora --help' for more information.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's log: the zone line is off by default, warnings are on, and
+// the plain-C++ layers' warnings reach their Qt categories.
+struct Captured {
+  QString category;
+  QtMsgType type;
+  QString text;
+};
+std::vector<Captured>* g_captured = nullptr;
+void Capture(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (g_captured) g_captured->push_back({QString::fromLatin1(context.category), type, text});
+}
+
+TEST(Logging, DebugLinesAreOffByDefaultWarningsReachTheirCategories) {
+  for (const QLoggingCategory* c : {&lcZone(), &lcWindow(), &lcSettings(), &lcLink(), &lcAudio()}) {
+    EXPECT_TRUE(QString::fromLatin1(c->categoryName()).startsWith(QStringLiteral("lumora.")));
+    EXPECT_FALSE(c->isDebugEnabled()) << c->categoryName();
+    EXPECT_FALSE(c->isInfoEnabled()) << c->categoryName();
+    EXPECT_TRUE(c->isWarningEnabled()) << c->categoryName();
+  }
+  std::vector<Captured> captured;
+  g_captured = &captured;
+  const QtMessageHandler previous = qInstallMessageHandler(&Capture);
+  InstallLogRouting();
+  qCDebug(lcZone, "Channel=%d", 3);  // off: not even formatted
+  plat::LogWarning(plat::LogArea::kLink, "the pad may not be opened");
+  plat::LogWarning(plat::LogArea::kAudio, "the sound server went away");
+  QLoggingCategory::setFilterRules(QStringLiteral("lumora.zone.debug=true"));
+  qCDebug(lcZone, "Channel=%d", 2);
+  QLoggingCategory::setFilterRules(QString());
+  plat::SetLogSink(nullptr);
+  qInstallMessageHandler(previous);
+  g_captured = nullptr;
+  ASSERT_EQ(captured.size(), 3u);
+  EXPECT_EQ(captured[0].category, QStringLiteral("lumora.link"));
+  EXPECT_EQ(captured[0].type, QtWarningMsg);
+  EXPECT_EQ(captured[0].text, QStringLiteral("the pad may not be opened"));
+  EXPECT_EQ(captured[1].category, QStringLiteral("lumora.audio"));
+  EXPECT_EQ(captured[1].type, QtWarningMsg);
+  EXPECT_EQ(captured[2].category, QStringLiteral("lumora.zone"));
+  EXPECT_EQ(captured[2].text, QStringLiteral("Channel=2"));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The program in a Wayland session, where a client cannot place its own
+# window: Weston (kiosk shell, pixman renderer) runs as a window of a private
+# Xvfb, so xdotool's clicks reach the program as real Wayland pointer input
+# with the serials the compositor checks. The kiosk shell centres the
+# program's fixed-size window on Weston's output.
+#   - the window shows (its pixels appear on Weston's output);
+#   - a left press in the title strip hands the drag to the compositor
+#     (QWindow::startSystemMove, which Qt sends only with a valid press);
+#   - a press on a control works: the Flash button shows pressed;
+#   - the drop-down menu closes when another window takes the focus.
+#   wayland_test.sh PROGRAM
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d /tmp/lumora-wl-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; for f in program weston; do [ -f "$work/$f.log" ] && sed "s/^/$f: /" "$work/$f.log" >&2; done; exit 1; }
+wait_for() {
+  local end=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+mkdir -m 700 "$work/run" "$work/config"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+# Weston's output window lies at 0,0 of the X screen (no window manager).
+weston --backend=x11-backend.so --shell=kiosk-shell.so --use-pixman --width=800 --height=800 \
+  --socket=lumora-wl --idle-time=0 >"$work/weston.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -S "$XDG_RUNTIME_DIR/lumora-wl" || fail "weston did not start"
+
+WAYLAND_DISPLAY=lumora-wl QT_QPA_PLATFORM=wayland QT_LOGGING_RULES="lumora.window.debug=true" \
+  "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+# The window shows: Weston's output outside the window is black; the trimmed
+# picture is the window, 360 x 695, centred.
+window_shown() {
+  import -window root "$work/root.png" 2>/dev/null &&
+    [ "$(convert "$work/root.png" -trim -format '%w %h' info:)" = "360 695" ]
+}
+wait_for 20 window_shown || fail "the window did not appear on Weston"
+sleep 1  # the pad's arrival (the demo's simulated pad) and its first paint
+read -r wx wy < <(convert "$work/root.png" -trim -format '%X %Y\n' info: | tr -d '+')
+[ "$wx $wy" = "220 52" ] || fail "the window lies at $wx,$wy, not centred"
+
+# A left press in the title strip: handed to the compositor, which accepts it.
+xdotool mousemove $((wx + 100)) $((wy + 10)) click 1
+wait_for 5 grep -q 'title strip drag handed to the compositor: accepted' "$work/program.log" ||
+  fail "the press in the title strip did not start a compositor move"
+
+# A control works: the Flash button (178, 493) shows pressed after a click.
+flash() { convert "$work/root.png" -crop "49x26+$((wx + 154))+$((wy + 480))" +repage "$work/$1.png"; }
+import -window root "$work/root.png"; flash before
+xdotool mousemove $((wx + 178)) $((wy + 493)) click 1
+sleep 0.5
+import -window root "$work/root.png"; flash after
+changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 50 ] 2>/dev/null || fail "the Flash button did not change on a click ($changed pixels)"
+
+# The drop-down menu closes when another window takes the focus (on Wayland
+# the menu's capture never sees a click there): open it, start another
+# client (the kiosk shell gives it the focus), end that client.
+menu_area() { convert "$work/root.png" -crop "150x95+$wx+$((wy + 38))" +repage "$work/$1.png"; }
+differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
+import -window root "$work/root.png"; menu_area closed
+xdotool mousemove $((wx + 23)) $((wy + 19)) click 1
+sleep 0.5
+import -window root "$work/root.png"; menu_area open
+[ "$(differ closed open)" -gt 100 ] || fail "the menu did not open"
+WAYLAND_DISPLAY=lumora-wl weston-flower >/dev/null 2>&1 &
+other=$!
+pids+=("$other")
+sleep 1
+kill "$other"; wait "$other" 2>/dev/null || true
+sleep 0.5
+import -window root "$work/root.png"; menu_area after
+[ "$(differ closed after)" -lt 20 ] || fail "the menu stayed open after the focus went to another window"
+
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
+echo "Wayland (Weston): window shown at $wx,$wy; title strip press moved by the compositor; Flash clicked ($changed pixels changed); the menu closed on focus loss"

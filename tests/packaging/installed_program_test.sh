@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The program as installed, started headless like a user would start it:
+# --version and a wrong option need no display; the window comes up on a
+# private virtual X display (screenshot saved) and on a headless Wayland
+# compositor, and SIGTERM ends it cleanly.
+#   installed_program_test.sh PROGRAM SCREENSHOT
+set -euo pipefail
+program=$1 shot=$2
+work=$(mktemp -d /tmp/lumora-installed-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
+mkdir -m 700 "$work/run" "$work/config"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+
+version=$("$program" --version) || fail "--version failed"
+[ "$version" = "Lumora 2.0.4" ] || fail "--version printed '$version'"
+status=0
+"$program" --no-such-option >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] || fail "a wrong option ended with $status, not 2"
+grep -q "Unknown option 'no-such-option'" "$work/err" || fail "no clear message for a wrong option"
+echo "installed program: --version '$version', wrong option: status 2"
+
+# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+  local end=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+ends_cleanly() {  # SIGTERM ends the program at once with status 0
+  kill -TERM "$1"
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
+}
+
+# The window on X: Xvfb picks its display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_for 15 xdotool search --onlyvisible --name '^Lumora 2\.0$' || fail "the window did not appear on X"
+sleep 1  # the first paint
+wid=$(xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1)
+import -window "$wid" "$shot"
+size=$(identify -format '%wx%h' "$shot")
+[ "$size" = "360x695" ] || fail "the screenshot is $size, not 360x695"
+colours=$(convert "$shot" -format '%k' info:)
+[ "$colours" -gt 50 ] || fail "the screenshot has only $colours colours: the skin was not drawn"
+ends_cleanly "$program_pid"
+unset DISPLAY
+echo "installed program on X: window shown, screenshot $shot ($size, $colours colours)"
+
+# The window on Wayland: a headless Weston, Qt's Wayland platform.
+weston --backend=headless-backend.so --socket=lumora-wl --idle-time=0 >"$work/weston.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -S "$XDG_RUNTIME_DIR/lumora-wl" || fail "weston did not start"
+WAYLAND_DISPLAY=lumora-wl QT_QPA_PLATFORM=wayland QT_LOGGING_RULES="lumora.window.debug=true" \
+  "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+sleep 3
+kill -0 "$program_pid" 2>/dev/null || fail "the program did not keep running on Wayland"
+! grep -qi 'could not\|failed to\|error' "$work/program.log" || fail "the program complained on Wayland"
+ends_cleanly "$program_pid"
+echo "installed program on Wayland (headless Weston): started, ran, ended cleanly"
