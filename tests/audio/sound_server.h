@@ -116,9 +116,15 @@ class Server {
                     true, true);
     } else {
       // The PulseAudio service of PipeWire and the session manager (which
-      // picks the default output) need a session bus: a private one.
+      // picks the default output) need a session bus: a private one. Both
+      // exit at once when PipeWire does not answer yet (on a loaded machine,
+      // or while a crashed server's socket file is still there), so they
+      // start once it answers (at most 10 s: 200 tries 50 ms apart).
       m_pid = Spawn({"dbus-run-session", "--", "sh", "-c",
-                     "pipewire & wireplumber & pipewire-pulse & wait"},
+                     "pipewire & i=0; "
+                     "until pw-cli info 0 >/dev/null 2>&1 || [ $i -ge 200 ]; do "
+                     "sleep 0.05; i=$((i+1)); done; "
+                     "wireplumber & pipewire-pulse & wait"},
                     false, true);
     }
     if (m_pid <= 0) return false;
