@@ -10,7 +10,6 @@ std::atomic<bool> g_forbidden{false};
 }
 
 void ForbidRealIo() { g_forbidden.store(true); }
-bool RealIoForbidden() { return g_forbidden.load(); }
 
 void CheckRealIoAllowed(const char* what) {
   if (!g_forbidden.load()) return;

@@ -6,7 +6,6 @@
 
 namespace plat {
 void ForbidRealIo();
-bool RealIoForbidden();
 // Aborts (after printing `what` to stderr) when real I/O is forbidden.
 void CheckRealIoAllowed(const char* what);
 }  // namespace plat

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/<kind> (kind: release | address | thread).
 # Further arguments name the targets to build (default: everything).
+# LUMORA_WERROR=ON in the environment makes warnings errors (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"
@@ -12,7 +13,8 @@ case "$kind" in
   address|thread) san="$kind" ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE="$san" >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE="$san" \
+  -DLUMORA_WERROR="${LUMORA_WERROR:-OFF}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
