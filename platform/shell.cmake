@@ -1,11 +1,12 @@
 # Application-shell services: single instance, the system version, the
 # signals that ask the process to end, and the
 # link messages' cross-thread send (on Qt).
-target_sources(lumora_platform PRIVATE
+add_library(lumora_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/linux/single_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux/os_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux/quit_signals.cpp
 )
+target_link_libraries(lumora_platform_shell PUBLIC lumora_platform)
 add_library(lumora_platform_qt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/qt/qt_link_notify.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/qt_link_notify.h
