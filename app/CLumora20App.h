@@ -4,12 +4,13 @@
 #include <string>
 
 #include "app/backends.h"
+#include "app/product.h"
 #include "platform/single_instance.h"
 
-inline constexpr const char* kSingleInstanceName = "Lumora 2.0";
+inline constexpr const char* kSingleInstanceName = kProductName;
 inline constexpr const char* kSecondInstanceText =
     "The application is running, please do not open it repeatedly!";
-inline constexpr const char* kSecondInstanceCaption = "Lumora 2.0";
+inline constexpr const char* kSecondInstanceCaption = kProductName;
 
 class CLumora20Dlg;
 

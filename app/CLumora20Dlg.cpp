@@ -12,6 +12,7 @@
 
 #include "app/desktop.h"
 #include "app/dialogs.h"
+#include "app/out_buffer.h"
 #include "app/log.h"
 #include "app/version_index.h"
 #include "controls/skin.h"
@@ -24,7 +25,7 @@ namespace {
 // The About item that the window's menu offers in place of a system menu:
 // command 16 with the text of string 101.
 constexpr int kSysCommandAbout = 16;
-const char* const kAboutMenuText = "关于 Lumora 2.0(&A)...";
+const char* const kAboutMenuText = "关于 " LUMORA_PRODUCT_NAME "(&A)...";
 
 // Title strip: a press at y < 25 and x < 260 starts a drag; below y = 33 a
 // press while no pad is open shows the notice.
@@ -39,8 +40,6 @@ void SetShown(int (&shown)[3], Rgb color) {
   shown[1] = color.g;
   shown[2] = color.b;
 }
-
-OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
 
 // A zone colour of the state report: red, green, blue from `at`.
 Rgb ReportColor(const uint8_t* report, std::size_t at) {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/backends.h"
+#include "app/product.h"
 #include "controls/ColorPicker.h"
 #include "controls/LED.h"
 #include "controls/MyButton1.h"
@@ -54,8 +55,8 @@ enum : int {
   IDC_LED = 241,
 };
 
-inline constexpr const char* kWindowText = "Lumora 2.0";
-inline constexpr const char* kTrayTip = "Lumora 2.0";
+inline constexpr const char* kWindowText = kProductName;
+inline constexpr const char* kTrayTip = kProductName;
 inline constexpr const char* kQuitQuestion = "Are you sure you want to quit?";
 inline constexpr const char* kTrayOpenText = "Open Interface";  // tray menu command 1101
 inline constexpr const char* kTrayExitText = "Exit";            // tray menu command 1102

@@ -6,12 +6,13 @@
 
 #include "accepted_ids.h"
 #include "app/CLumora20App.h"
+#include "app/product.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
 
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Lumora 2.0"));
+  QApplication::setApplicationName(QString::fromUtf8(kProductName));
   plat::SimHid hid;
   hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
              static_cast<uint16_t>(lumora::config::kProductA1));

@@ -4,10 +4,12 @@
 #pragma once
 #include <QDialog>
 
+#include "app/product.h"
+
 class QLabel;
 
 // Texts of the dialog resources, unchanged.
-inline constexpr const char* kAboutCaption = "About Lumora 2.0";
+inline constexpr const char* kAboutCaption = "About " LUMORA_PRODUCT_NAME;
 inline constexpr const char* kAboutResourceVersion = "App Version:V2.0";
 inline constexpr const char* kTipCaption = "Tip";
 inline constexpr const char* kTipText = "The Lumora is not connected and can not be operated";

@@ -11,6 +11,7 @@
 #include "app/CLumora20Dlg.h"
 #include "app/desktop.h"
 #include "app/dialogs.h"
+#include "app/out_buffer.h"
 #include "lighting/reports.h"
 
 namespace {
@@ -30,10 +31,8 @@ constexpr int kLastOsIndexWithoutMusic = 3;
 
 // The message box of a refused music-rhythm mode: the application's name as
 // caption, one OK button.
-constexpr const char* kAppCaption = "Lumora 2.0";
+constexpr const char* kAppCaption = kProductName;
 constexpr const char* kNotSupportedText = "Current system is not supported!";
-
-OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
 
 bool IsLightingMode(int mode) { return mode >= kModeBright && mode <= kModeAuto2; }
 

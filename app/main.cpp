@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/CLumora20App.h"
+#include "app/product.h"
 #include "app/command_line.h"
 #include "app/log.h"
 #include "platform/audio_meter.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   }
   InstallLogRouting();
   QApplication qtApp(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Lumora 2.0"));
+  QApplication::setApplicationName(QString::fromUtf8(kProductName));
   // The desktop entry's name: on Wayland the shell finds the icon and the
   // launcher of the window by it.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.lumora.Lumora"));

@@ -20,6 +20,7 @@
 
 #include "accepted_ids.h"
 #include "app/CLumora20Dlg.h"
+#include "app/product.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
 #include "platform/window_messages.h"
@@ -73,7 +74,7 @@ struct Shot {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Lumora 2.0"));
+  QApplication::setApplicationName(QString::fromUtf8(kProductName));
   if (argc < 2) {
     std::fprintf(stderr, "usage: lumora_screenshots <dir>\n");
     return 2;
