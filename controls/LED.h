@@ -16,12 +16,13 @@ class LED : public SkinControl {
   // Both shown colours become red, then id, rectangle and window as every control.
   bool Create(const QRect& rect, QWidget* parent, int id) override;
 
-  // Store a zone's shown colour (channels 0..255) and request a redraw.
+  // Store a zone's shown colour (channels 0..255) and request a redraw when
+  // the shown colours differ from the last paint's.
   void SetLeftColor(int r, int g, int b);
   void SetRightColor(int r, int g, int b);
 
   // The colour shown for the left / right zone now: red, green, blue 0..255.
-  // The main window also writes these directly and then calls update().
+  // The main window also writes these directly and then calls Refresh().
   int m_leftShown[3] = {255, 0, 0};
   int m_rightShown[3] = {255, 0, 0};
   QRect m_createRect;  // the rectangle given to Create, in the main window's coordinates
@@ -35,10 +36,19 @@ class LED : public SkinControl {
   static void DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second);
 
  protected:
+  std::vector<int> Look() const override;
   void OnPaint() override;
 
  private:
   static void SetColor(int (&shown)[3], int r, int g, int b);
+
+  // The surface's pixels that the outline leaves to the ring (its key-colour
+  // pixels), as y * surface width + x, for the outline image and scale they
+  // were found for. The outline's other pixels never change, so after the
+  // first paint at a scale only these are composed again.
+  std::vector<uint32_t> m_rimPixels;
+  qint64 m_rimOutlineKey = 0;
+  int m_rimScale = 0;
 };
 
 // The ring of a control of a given size, reduced once to a per-pixel list of
@@ -58,6 +68,10 @@ class LedRingTable {
   // opaque), exactly as the direct drawing would blend them over the same
   // pixels.
   void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
+  // The same for only the listed pixels of `target` (y * target width + x);
+  // the pixels outside the table are skipped.
+  void ComposePixels(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
+                     const std::vector<uint32_t>& pixels) const;
 
   int Width() const { return m_w; }    // in target pixels (window pixels x scale)
   int Height() const { return m_h; }
