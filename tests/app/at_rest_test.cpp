@@ -290,6 +290,7 @@ TEST(PreviewSchedule, TimerRunsOnlyWhileAZoneAnimatesInSight) {
   }
   // Unseen: no ticks, only the coarse catch-up; seen again: ticks.
   d.m_leftMode = 3;
+  d.m_captureSwitch.m_on = 0;
   d.SyncPreviewTimer();
   d.hide();
   EXPECT_FALSE(d.m_previewTimer.isActive());
@@ -300,7 +301,7 @@ TEST(PreviewSchedule, TimerRunsOnlyWhileAZoneAnimatesInSight) {
   d.showMinimized();
   EXPECT_FALSE(d.m_previewTimer.isActive());
   EXPECT_TRUE(d.m_catchUpTimer.isActive());
-  d.m_leftMode = 1;
+  d.m_leftMode = d.m_rightMode = 1;
   d.SyncPreviewTimer();
   EXPECT_FALSE(d.m_catchUpTimer.isActive());  // nothing animates: nothing at all
   d.showNormal();
@@ -387,7 +388,8 @@ TEST(Repaints, NoControlRepaintsWhileWhatItShowsStaysTheSame) {
   quiet("the same state report again", [&] {
     w.ClearOutputs();
     w.pad->QueueStateReport();
-    EXPECT_TRUE(w.pad->WaitForOutputs(1, 2000));  // acknowledged: handled
+    // Acknowledged: handled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.pad->Outputs().empty(); }, 2000));
   });
 
   // The brightness knob (at the right end for the pad's full red) held and
