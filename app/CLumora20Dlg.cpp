@@ -366,15 +366,19 @@ void CLumora20Dlg::PreviewTimerProc() {
                 m_leftBreatheLevel, m_leftAuto1Ticks, m_leftAuto1Step, m_leftAuto1Rgb,
                 m_leftAuto2Ticks, m_leftAuto2Step, m_leftAuto2Rgb},
                shown)) {
-    m_led.SetLeftColor(shown.r, shown.g, shown.b);
+    SetShown(m_led.m_leftShown, shown);
   }
   if (StepZone(m_rightMode, m_rightInterval, m_rightColor, /*leftZone=*/false,
                {m_rightFlashTicks, m_rightFlashDark, m_rightBreatheTicks, m_rightBreatheFalling,
                 m_rightBreatheLevel, m_rightAuto1Ticks, m_rightAuto1Step, m_rightAuto1Rgb,
                 m_rightAuto2Ticks, m_rightAuto2Step, m_rightAuto2Rgb},
                shown)) {
-    m_led.SetRightColor(shown.r, shown.g, shown.b);
+    SetShown(m_led.m_rightShown, shown);
   }
+  // Both zones in one paint, at once: an animation frame needs no second
+  // pass of the event loop (and nothing when the colours stayed, or while
+  // nobody sees the window).
+  m_led.RefreshNow();
 }
 
 bool CLumora20Dlg::PreviewAnimates() const {

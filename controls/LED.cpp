@@ -1,6 +1,7 @@
 #include "controls/LED.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -119,16 +120,33 @@ void LedRingTable::Compose(QImage& target, const std::array<uint32_t, LED_ARC_CO
   }
 }
 
-void LedRingTable::ComposePixels(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
-                                 const std::vector<uint32_t>& pixels) const {
-  if (target.width() < m_w || target.height() < m_h) return;
-  const uint32_t stride = static_cast<uint32_t>(target.width());
-  for (const uint32_t p : pixels) {
-    const uint32_t x = p % stride, y = p / stride;
-    if (x >= static_cast<uint32_t>(m_w) || y >= static_cast<uint32_t>(m_h)) continue;
-    auto* pixel = reinterpret_cast<uint32_t*>(target.scanLine(static_cast<int>(y))) + x;
-    *pixel = ComposePixel(*pixel, m_first.data() + y * static_cast<uint32_t>(m_w) + x, m_arc.data(),
-                          m_coverage.data(), argb);
+LedRingTable::Subset LedRingTable::Select(const std::vector<QPoint>& pixels, int wordsPerLine) const {
+  Subset subset;
+  for (const QPoint& p : pixels) {
+    if (p.x() < 0 || p.y() < 0 || p.x() >= m_w || p.y() >= m_h) continue;
+    const std::size_t index = static_cast<std::size_t>(p.y()) * static_cast<std::size_t>(m_w) +
+                              static_cast<std::size_t>(p.x());
+    subset.targetOffset.push_back(static_cast<uint32_t>(p.y() * wordsPerLine + p.x()));
+    subset.entryCount.push_back(static_cast<uint8_t>(m_first[index + 1] - m_first[index]));
+    for (uint32_t e = m_first[index]; e < m_first[index + 1]; ++e) {
+      subset.arc.push_back(m_arc[e]);
+      subset.coverage.push_back(m_coverage[e]);
+    }
+  }
+  return subset;
+}
+
+void LedRingTable::ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
+                                 const Subset& subset) const {
+  auto* bits = reinterpret_cast<uint32_t*>(target.bits());
+  const uint16_t* arcs = subset.arc.data();
+  const uint8_t* coverage = subset.coverage.data();
+  uint32_t e = 0;
+  for (std::size_t i = 0; i < subset.targetOffset.size(); ++i) {
+    const uint32_t first[2] = {e, e + subset.entryCount[i]};
+    uint32_t& pixel = bits[subset.targetOffset[i]];
+    pixel = ComposePixel(pixel, first, arcs, coverage, argb);
+    e = first[1];
   }
 }
 
@@ -193,7 +211,7 @@ void LED::OnPaint() {
   if (m_rimScale == scale && m_rimOutlineKey == outline.cacheKey()) {
     // Every paint draws the ring and then the outline over it, which covers
     // all but the rim with the same pixels each time: only the rim changes.
-    table.ComposePixels(m_dcCompose, argb, m_rimPixels);
+    table.ComposeSubset(m_dcCompose, argb, m_rim);
   } else {
     table.Compose(m_dcCompose, argb);
     DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), outline, LED_KEY_COLOR);
@@ -204,14 +222,18 @@ void LED::OnPaint() {
     b.fill(0xFF000002u);
     DrawKeyedBitmap(a, 0, 0, width(), height(), outline, LED_KEY_COLOR);
     DrawKeyedBitmap(b, 0, 0, width(), height(), outline, LED_KEY_COLOR);
-    m_rimPixels.clear();
+    std::vector<QPoint> rim;
     for (int y = 0; y < a.height(); ++y) {
       const auto* la = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
       const auto* lb = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
       for (int x = 0; x < a.width(); ++x) {
-        if (la[x] != lb[x]) m_rimPixels.push_back(static_cast<uint32_t>(y * a.width() + x));
+        if (la[x] != lb[x]) rim.emplace_back(x, y);
       }
     }
+    // As Compose: nothing when the table does not fit the surface.
+    const bool fits = a.width() >= table.Width() && a.height() >= table.Height();
+    if (!fits) rim.clear();
+    m_rim = table.Select(rim, static_cast<int>(m_dcCompose.bytesPerLine() / 4));
     m_rimScale = scale;
     m_rimOutlineKey = outline.cacheKey();
   }

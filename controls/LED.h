@@ -2,12 +2,59 @@
 // whose colour walks from the left zone's colour to the right zone's, seen
 // through the black pixels of the pad's outline (image 200). Takes no input.
 #pragma once
+#include <QPoint>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "controls/led_ring.h"
 #include "controls/skin.h"
+
+// The ring of a control of a given size, reduced once to a per-pixel list of
+// the arcs that still show in the finished picture, each with the coverage
+// (0..255) the anti-aliased drawing gives it there. Recomposing a ring is
+// then a replay of a few blends per pixel instead of rasterising 360 wide
+// arcs: the geometry never changes, only the 360 colours do.
+class LedRingTable {
+ public:
+  // The table for a control of w x h window pixels drawn at `scale` (1 or 2,
+  // see SkinScaleFor), built at first use and kept for the program's life
+  // (user-interface thread only).
+  static const LedRingTable& For(int w, int h, int scale = 1);
+
+  // Blends the 360 arcs with `argb` colours (drawing order) onto `target`
+  // (w x h window pixels at the table's scale, Format_ARGB32_Premultiplied,
+  // opaque), exactly as the direct drawing would blend them over the same
+  // pixels.
+  void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
+  // Some pixels of a target, each as its offset in 32-bit words from the
+  // target's bits() and its table entries, laid out one after the other
+  // (composing them again reads memory in order).
+  struct Subset {
+    std::vector<uint32_t> targetOffset;  // per pixel
+    std::vector<uint8_t> entryCount;     // per pixel: its entries, at most a few
+    std::vector<uint16_t> arc;           // per entry, in pixel order
+    std::vector<uint8_t> coverage;
+  };
+  // The subset of the pixels at (x, y) of a target of `wordsPerLine` 32-bit
+  // words a line; pixels outside the table are left out.
+  Subset Select(const std::vector<QPoint>& pixels, int wordsPerLine) const;
+  // Compose for only the subset's pixels (the target must be the one it was
+  // selected for, or of the same layout).
+  void ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
+                     const Subset& subset) const;
+
+  int Width() const { return m_w; }    // in target pixels (window pixels x scale)
+  int Height() const { return m_h; }
+
+ private:
+  LedRingTable(int w, int h, int scale);
+
+  int m_w = 0, m_h = 0;
+  std::vector<uint32_t> m_first;   // per pixel: index of its first entry; size w*h+1
+  std::vector<uint16_t> m_arc;     // per entry: arc index 0..359, drawing order
+  std::vector<uint8_t> m_coverage; // per entry: coverage 1..255
+};
 
 class LED : public SkinControl {
  public:
@@ -43,44 +90,10 @@ class LED : public SkinControl {
   static void SetColor(int (&shown)[3], int r, int g, int b);
 
   // The surface's pixels that the outline leaves to the ring (its key-colour
-  // pixels), as y * surface width + x, for the outline image and scale they
+  // pixels, within the ring's table), for the outline image and scale they
   // were found for. The outline's other pixels never change, so after the
   // first paint at a scale only these are composed again.
-  std::vector<uint32_t> m_rimPixels;
+  LedRingTable::Subset m_rim;
   qint64 m_rimOutlineKey = 0;
   int m_rimScale = 0;
-};
-
-// The ring of a control of a given size, reduced once to a per-pixel list of
-// the arcs that still show in the finished picture, each with the coverage
-// (0..255) the anti-aliased drawing gives it there. Recomposing a ring is
-// then a replay of a few blends per pixel instead of rasterising 360 wide
-// arcs: the geometry never changes, only the 360 colours do.
-class LedRingTable {
- public:
-  // The table for a control of w x h window pixels drawn at `scale` (1 or 2,
-  // see SkinScaleFor), built at first use and kept for the program's life
-  // (user-interface thread only).
-  static const LedRingTable& For(int w, int h, int scale = 1);
-
-  // Blends the 360 arcs with `argb` colours (drawing order) onto `target`
-  // (w x h window pixels at the table's scale, Format_ARGB32_Premultiplied,
-  // opaque), exactly as the direct drawing would blend them over the same
-  // pixels.
-  void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
-  // The same for only the listed pixels of `target` (y * target width + x);
-  // the pixels outside the table are skipped.
-  void ComposePixels(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
-                     const std::vector<uint32_t>& pixels) const;
-
-  int Width() const { return m_w; }    // in target pixels (window pixels x scale)
-  int Height() const { return m_h; }
-
- private:
-  LedRingTable(int w, int h, int scale);
-
-  int m_w = 0, m_h = 0;
-  std::vector<uint32_t> m_first;   // per pixel: index of its first entry; size w*h+1
-  std::vector<uint16_t> m_arc;     // per entry: arc index 0..359, drawing order
-  std::vector<uint8_t> m_coverage; // per entry: coverage 1..255
 };

@@ -284,6 +284,11 @@ void SkinControl::Refresh() {
   if (!m_painted || look.empty() || look != m_paintedLook) update();
 }
 
+void SkinControl::RefreshNow() {
+  const std::vector<int> look = Look();
+  if (!m_painted || look.empty() || look != m_paintedLook) repaint();
+}
+
 void SkinControl::paintEvent(QPaintEvent*) {
   OnPaint();
   m_paintedLook = Look();

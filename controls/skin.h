@@ -216,6 +216,9 @@ class SkinControl : public QWidget {
   // state (the same state report again, a drag held against the end of a
   // slider, the same colour picked) paints nothing.
   void Refresh();
+  // The same, painting at once (repaint) rather than at the event loop's next
+  // pass: for animation frames, which come from a timer anyway.
+  void RefreshNow();
   // Paints so far (tests count them to catch repaints of unchanged controls).
   int PaintCount() const { return m_paintCount; }
 
