@@ -5,7 +5,8 @@ bool MyButton2::Create(const QRect& rect, QWidget* parent, int id) {
   return SkinControl::Create(rect, parent, id);
 }
 
-void MyButton2::OnLButtonDown(uint32_t, QPoint) { Refresh(); }
+// The press shows nothing (the toggle flips at the release): no repaint.
+void MyButton2::OnLButtonDown(uint32_t, QPoint) {}
 
 void MyButton2::OnLButtonUp(uint32_t, QPoint) {
   m_on = (m_on == 0) ? 1 : 0;

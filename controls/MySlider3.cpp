@@ -150,4 +150,6 @@ void MySlider3::DrawLayers(QImage& compose) {
   }
 }
 
-std::vector<int> MySlider3::Look() const { return {m_knobX, m_knobY, m_value, m_dragging, m_plusPressed, m_minusPressed, m_enabled}; }
+std::vector<int> MySlider3::Look() const {
+  return {m_knobX, m_knobY, m_value, m_dragging, m_plusPressed, m_minusPressed, m_enabled};
+}
