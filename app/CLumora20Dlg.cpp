@@ -5,15 +5,17 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QThread>
 #include <QWindow>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
 #include "app/desktop.h"
 #include "app/dialogs.h"
-#include "app/out_buffer.h"
 #include "app/log.h"
+#include "app/out_buffer.h"
 #include "app/version_index.h"
 #include "controls/skin.h"
 #include "link/access_help.h"
@@ -58,6 +60,13 @@ CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
   connect(&m_musicTimer, &QTimer::timeout, this, [this] { MusicTimerProc(); });
   connect(&m_hideTimer, &QTimer::timeout, this, [this] { HideTimerProc(); });
   connect(&m_previewTimer, &QTimer::timeout, this, [this] { PreviewTimerProc(); });
+  m_catchUpTimer.setTimerType(Qt::CoarseTimer);
+  connect(&m_catchUpTimer, &QTimer::timeout, this, [this] { CatchUpPreview(); });
+  m_previewClock = [] {
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count());
+  };
   m_settleTimer.setSingleShot(true);
   m_settleTimer.setTimerType(Qt::PreciseTimer);
   connect(&m_settleTimer, &QTimer::timeout, this, [this] { OnVersionSettled(); });
@@ -110,17 +119,17 @@ bool CLumora20Dlg::OnInitDialog() {
   m_brightnessSlider.m_max = 100;
   m_brightnessSlider.m_value = 50;
   m_brightnessSlider.PlaceKnob();
-  m_brightnessSlider.update();
+  m_brightnessSlider.Refresh();
   m_intervalSlider.Create(RectLTRB(0, 383, 360, 432), this, IDC_INTERVAL_SLIDER);
   m_intervalSlider.m_max = 255;
   m_intervalSlider.m_value = 50;
   m_intervalSlider.PlaceKnob();
-  m_intervalSlider.update();
+  m_intervalSlider.Refresh();
   m_leftSwitch.Create(RectLTRB(112, 431, 167, 459), this, IDC_LEFT_SWITCH);
   m_rightSwitch.Create(RectLTRB(268, 431, 323, 459), this, IDC_RIGHT_SWITCH);
   m_captureSwitch.Create(RectLTRB(21, 550, 70, 577), this, IDC_CAPTURE_SWITCH);
   m_captureSwitch.m_on = 1;
-  m_captureSwitch.update();
+  m_captureSwitch.Refresh();
   static const int kModeButtonLeft[5] = {22, 88, 154, 221, 287};
   for (int i = 0; i < 5; ++i) {
     m_modeButtons[i].Create(RectLTRB(kModeButtonLeft[i], 480, kModeButtonLeft[i] + 49, 506), this,
@@ -132,10 +141,17 @@ bool CLumora20Dlg::OnInitDialog() {
   m_fileMenu.hide();
   m_stateLamp.Create(RectLTRB(122, 12, 137, 27), this, IDC_STATE_LAMP);
   m_led.Create(RectLTRB(152, 574, 360, 695), this, IDC_LED);
+  // Input reaches the controls before any message of theirs reaches this
+  // window, and they change their own state first (a switch flips at the
+  // press): an unseen animation (a minimised window stays clickable where no
+  // window manager unmaps it) catches up before that.
+  for (QWidget* control : findChildren<SkinControl*>(Qt::FindDirectChildrenOnly)) {
+    control->installEventFilter(this);
+  }
 
   RestoreSettings();
   AddTrayIcon();
-  m_previewTimer.start(kPreviewPeriodMs);
+  SyncPreviewTimer();  // runs only if the restored zones animate
   EnableControls(false);
   return true;
 }
@@ -152,6 +168,15 @@ void CLumora20Dlg::EnableControls(bool enable) {
 }
 
 LPARAM_T CLumora20Dlg::HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam) {
+  // An animation that ran unseen first catches up to this moment, in the
+  // state it had until now; what the message changes applies from here on.
+  CatchUpPreview();
+  const LPARAM_T result = DispatchMessage(message, wParam, lParam);
+  SyncPreviewTimer();
+  return result;
+}
+
+LPARAM_T CLumora20Dlg::DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam) {
   switch (message) {
     case MSG_HID_ATTACHED:
       OnHidAttached();
@@ -187,7 +212,7 @@ LPARAM_T CLumora20Dlg::HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T
 
 void CLumora20Dlg::OnHidAttached() {
   m_stateLamp.m_on = 1;
-  m_stateLamp.update();
+  m_stateLamp.Refresh();
   // The pad needs a moment after its arrival before it takes commands; this
   // blocks the window (and the monitor, which waits for us) for that time.
   QThread::msleep(kAttachReportDelayMs);
@@ -205,7 +230,7 @@ void CLumora20Dlg::OnHidDetached() {
   }
   m_deviceReady = 0;
   m_stateLamp.m_on = 0;
-  m_stateLamp.update();
+  m_stateLamp.Refresh();
   EnableControls(false);
 }
 
@@ -224,6 +249,7 @@ void CLumora20Dlg::OnInputReport() {
 }
 
 void CLumora20Dlg::OnVersionSettled() {
+  CatchUpPreview();  // the held reports below may change the zones' modes
   m_deviceReady = 1;
   // Held reports in order, until one of them is a version report again.
   while (!m_settleTimer.isActive() && !m_heldReports.empty()) {
@@ -231,6 +257,7 @@ void CLumora20Dlg::OnVersionSettled() {
     m_heldReports.pop_front();
     HandleInputReport(report.data());
   }
+  SyncPreviewTimer();
 }
 
 void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
@@ -244,7 +271,7 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
       reportColor = ReportColor(in, kStateByteLeft + 1);
       m_intervalSlider.m_value = in[kStateByteLeft + 4];
       m_intervalSlider.PlaceKnob();
-      m_intervalSlider.update();
+      m_intervalSlider.Refresh();
       m_leftColor = reportColor;
       m_leftMode = m_mode;
       // Each zone's mode and Interval follow its own block: the pad reports
@@ -258,7 +285,7 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
       reportColor = ReportColor(in, kStateByteRight + 1);
       m_intervalSlider.m_value = in[kStateByteRight + 4];
       m_intervalSlider.PlaceKnob();
-      m_intervalSlider.update();
+      m_intervalSlider.Refresh();
       m_rightColor = reportColor;
       m_rightMode = m_mode;
       m_rightInterval = in[kStateByteRight + 4];
@@ -270,8 +297,8 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
                                static_cast<float>(reportColor.b));
         m_brightnessSlider.m_value = static_cast<int>(m_colorPicker.m_value + 0.5f);
         m_brightnessSlider.PlaceKnob();
-        m_brightnessSlider.update();
-        m_colorPicker.update();
+        m_brightnessSlider.Refresh();
+        m_colorPicker.Refresh();
       }
       ShowModeButtons(m_mode);
     } else {
@@ -279,7 +306,7 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
     }
     SetShown(m_led.m_leftShown, m_leftColor);
     SetShown(m_led.m_rightShown, m_rightColor);
-    m_led.update();
+    m_led.Refresh();
     m_zoneMask = (z == kWireZoneRight) ? 1 : (z == kWireZoneLeft) ? 2 : 3;
     ShowZoneSwitches(m_zoneMask);
     EncodeAcknowledgeReport(OutBuffer(m_hid));  // 00 08 00
@@ -293,6 +320,7 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
     m_settleTimer.start(kVersionReadyDelayMs);
   }
   m_savedMode = m_mode;
+  SyncPreviewTimer();  // a state report may start or end a zone's animation
 }
 
 // ---- Shared operations -------------------------------------------------------
@@ -301,15 +329,15 @@ void CLumora20Dlg::ShowModeButtons(int mode) {
   const bool known = mode >= 0 && mode <= 5;
   for (int i = 0; i < 5; ++i) {
     m_modeButtons[i].m_pressed = (mode == i + 1) ? 1 : 0;
-    m_modeButtons[i].update();
+    m_modeButtons[i].Refresh();
   }
   m_powerButton.m_on = (mode >= 1 && mode <= 5) ? 1 : 0;
-  m_powerButton.update();
+  m_powerButton.Refresh();
   if (known) {
     // Lights off and Bright have no speed; a mode outside the table leaves
     // the Interval slider as it is.
     m_intervalSlider.m_enabled = mode >= 2 ? 1 : 0;
-    m_intervalSlider.update();
+    m_intervalSlider.Refresh();
   }
 }
 
@@ -319,8 +347,8 @@ void CLumora20Dlg::ShowZoneSwitches(int mask) {
   if (mask < 1 || mask > 3) return;
   m_leftSwitch.m_on = (mask & 2) ? 1 : 0;
   m_rightSwitch.m_on = (mask & 1) ? 1 : 0;
-  m_leftSwitch.update();
-  m_rightSwitch.update();
+  m_leftSwitch.Refresh();
+  m_rightSwitch.Refresh();
 }
 
 void CLumora20Dlg::SendLightingReport(int mode) {
@@ -343,14 +371,61 @@ void CLumora20Dlg::PreviewTimerProc() {
                 m_leftBreatheLevel, m_leftAuto1Ticks, m_leftAuto1Step, m_leftAuto1Rgb,
                 m_leftAuto2Ticks, m_leftAuto2Step, m_leftAuto2Rgb},
                shown)) {
-    m_led.SetLeftColor(shown.r, shown.g, shown.b);
+    SetShown(m_led.m_leftShown, shown);
   }
   if (StepZone(m_rightMode, m_rightInterval, m_rightColor, /*leftZone=*/false,
                {m_rightFlashTicks, m_rightFlashDark, m_rightBreatheTicks, m_rightBreatheFalling,
                 m_rightBreatheLevel, m_rightAuto1Ticks, m_rightAuto1Step, m_rightAuto1Rgb,
                 m_rightAuto2Ticks, m_rightAuto2Step, m_rightAuto2Rgb},
                shown)) {
-    m_led.SetRightColor(shown.r, shown.g, shown.b);
+    SetShown(m_led.m_rightShown, shown);
+  }
+  // Both zones in one paint, at once: an animation frame needs no second
+  // pass of the event loop (and nothing when the colours stayed, or while
+  // nobody sees the window).
+  m_led.RefreshNow();
+}
+
+bool CLumora20Dlg::PreviewAnimates() const {
+  return !m_captureSwitch.m_on && (ZoneAnimates(m_leftMode) || ZoneAnimates(m_rightMode));
+}
+
+bool CLumora20Dlg::PreviewSeen() const { return isVisible() && !isMinimized(); }
+
+void CLumora20Dlg::SyncPreviewTimer() {
+  if (m_destroyed) return;
+  const bool animates = PreviewAnimates();
+  if (animates && PreviewSeen()) {
+    m_catchUpTimer.stop();
+    m_catchUpRunning = false;
+    // A running timer keeps its phase: a mode change between two animating
+    // modes must not delay the next tick.
+    if (!m_previewTimer.isActive()) m_previewTimer.start(kPreviewPeriodMs);
+    return;
+  }
+  m_previewTimer.stop();
+  if (!animates) {
+    m_catchUpTimer.stop();
+    m_catchUpRunning = false;
+    return;
+  }
+  if (!m_catchUpRunning) {
+    // The ticks count from here, as timer 3's would from its start.
+    m_catchUpRunning = true;
+    m_catchUpStartMs = m_previewClock();
+    m_catchUpTicks = 0;
+    m_catchUpTimer.start(kCatchUpPeriodMs);
+  }
+}
+
+void CLumora20Dlg::CatchUpPreview() {
+  if (!m_catchUpRunning) return;
+  const int64_t due = (m_previewClock() - m_catchUpStartMs) / kPreviewPeriodMs;
+  // Unseen: the preview's colours change, nothing is painted (a hidden
+  // widget ignores repaint requests; a minimised window has them disabled).
+  while (m_catchUpTicks < due) {
+    ++m_catchUpTicks;
+    PreviewTimerProc();
   }
 }
 
@@ -371,7 +446,7 @@ void CLumora20Dlg::SendMusicFrame(float level) {
   QThread::msleep(kMusicZoneGapMs);
   SetShown(m_led.m_leftShown, left);
   SetShown(m_led.m_rightShown, right);
-  m_led.update();
+  m_led.Refresh();
   EncodeMusicFrameReport(OutBuffer(m_hid), kWireZoneRight, right, interval);
   m_hid.SendOutputReport();
 }
@@ -509,6 +584,42 @@ void CLumora20Dlg::contextMenuEvent(QContextMenuEvent* event) {
   if (menu.exec(event->globalPos()) == about) OnSysCommand(kSysCommandAbout);
 }
 
+bool CLumora20Dlg::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      CatchUpPreview();
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CLumora20Dlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CatchUpPreview();
+  SyncPreviewTimer();
+}
+
+void CLumora20Dlg::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  SyncPreviewTimer();
+}
+
+void CLumora20Dlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const bool minimised = isMinimized();
+  if (!minimised) CatchUpPreview();
+  // Nothing of a minimised window is painted (without a window manager it
+  // even stays mapped); enabling updates again repaints it whole, once.
+  setUpdatesEnabled(!minimised);
+  SyncPreviewTimer();
+}
+
 void CLumora20Dlg::done(int) {
   // Escape (a dialog's reject) and accept would hide the window and end
   // nothing useful: the run ends only on the quit roads (tray.cpp).
@@ -519,5 +630,7 @@ void CLumora20Dlg::OnDestroy() {
   m_destroyed = true;
   StopMusicTimer();
   m_previewTimer.stop();
+  m_catchUpTimer.stop();
+  m_catchUpRunning = false;
   m_notifier.Close();
 }

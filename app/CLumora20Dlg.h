@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,12 +136,37 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void SendMusicFrame(float level);
 
   // Timers: 1 music frames (30 ms, while Capture sound is on), 2 hiding after
-  // the minimise mark (300 ms), 3 the preview animation (10 ms, always).
+  // the minimise mark (300 ms), 3 the preview animation (10 ms ticks, see
+  // SyncPreviewTimer).
   void PreviewTimerProc();
   void MusicTimerProc();
   void HideTimerProc();
   void StartMusicTimer();
   void StopMusicTimer();
+
+  // Timer 3 runs only while a tick can change something: while a zone
+  // animates (Flash, Breathe, Auto 1, Auto 2) and music mode is off. A tick at
+  // any other time touches nothing (StepZone leaves the other modes alone and
+  // PreviewTimerProc returns at once in music mode), so leaving those ticks
+  // out and starting the timer again at the change that makes a zone animate
+  // gives, tick for tick from that change on, the pictures of a timer that
+  // never stops.
+  bool PreviewAnimates() const;
+  // Whether anybody can see the window: shown and not minimised. While it is
+  // not seen nothing is painted; the animation is not ticked either but kept
+  // on a clock: the ticks that timer 3 would have given since then are run,
+  // unpainted, before each message the window handles, once a second
+  // (kCatchUpPeriodMs, which bounds the work), and when the window is seen
+  // again, which then paints once.
+  bool PreviewSeen() const;
+  // Brings timer 3 and the catch-up clock in line with the state above; call
+  // after anything that may change a zone's mode, Capture sound, or whether
+  // the window is seen. Never restarts a running timer.
+  void SyncPreviewTimer();
+  // Runs the ticks the catch-up clock owes (nothing while it is stopped).
+  void CatchUpPreview();
+  // Milliseconds on a monotonic clock for the catch-up (tests set a fake one).
+  std::function<int64_t()> m_previewClock;
 
   // Menu button and menu.
   LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);
@@ -260,11 +286,18 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QTimer m_musicTimer;
   QTimer m_hideTimer;
   QTimer m_previewTimer;
+  // While the animation runs unseen: its catch-up clock (start time and the
+  // ticks run since) and the coarse timer that catches up once a second.
+  QTimer m_catchUpTimer;
+  bool m_catchUpRunning = false;
+  int64_t m_catchUpStartMs = 0;
+  int64_t m_catchUpTicks = 0;
 
   // Milliseconds: timer periods and the fixed waits of the handlers.
   static constexpr int kMusicPeriodMs = 30;
   static constexpr int kHidePeriodMs = 300;
   static constexpr int kPreviewPeriodMs = 10;  // the shortest timer period the original got
+  static constexpr int kCatchUpPeriodMs = 1000;  // unseen animation: at most 100 ticks per catch-up
   static constexpr int kAttachReportDelayMs = 200;
   static constexpr int kVersionReadyDelayMs = 200;
   static constexpr int kMusicZoneGapMs = 20;
@@ -276,6 +309,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The controls' mouse input, seen before they act on it (CatchUpPreview).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Showing, hiding and minimising: whether the window is seen.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // The window manager's close (Alt+F4, the task bar) and the close mark:
   // save, then ask; only Yes ends the run.
   void closeEvent(QCloseEvent* event) override;
@@ -283,6 +322,8 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void done(int result) override;
 
  private:
+  // The window procedure's dispatch (HandleMessage wraps it).
+  LPARAM_T DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam);
   void HandleInputReport(const uint8_t* in);
   void OnVersionSettled();
   bool m_destroyed = false;

@@ -48,7 +48,7 @@ LPARAM_T CLumora20Dlg::OnModeButton(WPARAM_T id, LPARAM_T) {
   if (m_captureSwitch.m_on) {
     // Music-rhythm mode freezes the mode: the button does nothing.
     button.m_pressed = 0;
-    button.update();
+    button.Refresh();
     return 0;
   }
   const int mode = static_cast<int>(id) - kModeButtonToMode;
@@ -68,7 +68,7 @@ LPARAM_T CLumora20Dlg::OnLightsToggle(WPARAM_T id, LPARAM_T state) {
   if (id != static_cast<WPARAM_T>(IDC_POWER_BUTTON)) return 0;
   if (m_captureSwitch.m_on) {
     m_powerButton.m_on = 0;
-    m_powerButton.update();
+    m_powerButton.Refresh();
     return 0;
   }
   if (state == 1) {
@@ -102,6 +102,7 @@ LPARAM_T CLumora20Dlg::OnLightsToggle(WPARAM_T id, LPARAM_T state) {
       m_led.SetRightColor(0, 0, 0);
     }
   }
+  SyncPreviewTimer();
   return 0;
 }
 
@@ -164,7 +165,7 @@ LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
   if (mask == 0) {
     // The user switched off the only selected zone: it stays selected.
     toggled.m_on = 1;
-    toggled.update();
+    toggled.Refresh();
     mask = left ? kMaskLeft : kMaskRight;
   }
   m_zoneMask = mask;
@@ -176,6 +177,7 @@ LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
     (left ? m_leftMode : m_rightMode) = kModeBright;
   }
   if (m_mode != kModeAuto2) SendLightingReport(m_mode);  // Auto 2: nothing is sent
+  SyncPreviewTimer();
   return 0;
 }
 
@@ -184,7 +186,7 @@ LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
   if (m_osIndex <= kLastOsIndexWithoutMusic) {
     // No peak meter before version 6.0: refuse, and say so.
     m_captureSwitch.m_on = 0;
-    m_captureSwitch.update();
+    m_captureSwitch.Refresh();
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppCaption),
                     QString::fromUtf8(kNotSupportedText), QMessageBox::Ok, this);
     box.exec();
@@ -220,6 +222,7 @@ LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
       }
     }
   }
+  SyncPreviewTimer();  // timer 3 rests while the music frames drive the preview
   return 0;
 }
 
@@ -356,4 +359,5 @@ void CLumora20Dlg::StartMode(int mode) {
     default:
       break;
   }
+  SyncPreviewTimer();  // the first tick of a new animation comes one period from now
 }

@@ -108,7 +108,7 @@ void CLumora20Dlg::RestoreSettings() {
   if (r.interval) {
     m_intervalSlider.m_value = *r.interval;
     m_intervalSlider.PlaceKnob();
-    m_intervalSlider.update();
+    m_intervalSlider.Refresh();
   }
   if (r.zoneMask) {
     m_zoneMask = *r.zoneMask;
@@ -126,10 +126,10 @@ void CLumora20Dlg::RestoreSettings() {
                          static_cast<float>(*r.wheelRgb[2]));
   m_brightnessSlider.m_value = BrightnessPosition(m_colorPicker.m_value);
   m_brightnessSlider.PlaceKnob();
-  m_brightnessSlider.update();
+  m_brightnessSlider.Refresh();
   SetShown(m_led.m_leftShown, m_leftColor);
   SetShown(m_led.m_rightShown, m_rightColor);
-  m_led.update();
+  m_led.Refresh();
   m_savedMode = m_mode;
 }
 
@@ -141,11 +141,11 @@ void CLumora20Dlg::SetDefaultSettings() {
   m_rightColor = kRed;
   m_intervalSlider.m_value = kInterval;
   m_intervalSlider.PlaceKnob();
-  m_intervalSlider.update();
+  m_intervalSlider.Refresh();
   m_zoneMask = kBothZones;
   ShowZoneSwitches(kBothZones);
   m_captureSwitch.m_on = 0;  // only the switch: music mode itself is not touched
-  m_captureSwitch.update();
+  m_captureSwitch.Refresh();
   m_mode = kModeBright;
   m_leftMode = kModeBright;
   m_rightMode = kModeBright;
@@ -157,19 +157,19 @@ void CLumora20Dlg::SetDefaultSettings() {
   // The brightness slider keeps the 50 of the window's initialisation.
   SetShown(m_led.m_leftShown, m_leftColor);
   SetShown(m_led.m_rightShown, m_rightColor);
-  m_led.update();
+  m_led.Refresh();
   m_savedMode = m_mode;
 }
 
 void CLumora20Dlg::ApplyCaptureSoundSetting(int32_t value) {
   if (m_osIndex <= kLastOsIndexWithoutMusic || value == 0) {
     m_captureSwitch.m_on = 0;
-    m_captureSwitch.update();
+    m_captureSwitch.Refresh();
     return;
   }
   if (value != 1) return;  // the switch keeps its initial state; no timer
   m_captureSwitch.m_on = 1;
-  m_captureSwitch.update();
+  m_captureSwitch.Refresh();
   StartMusicTimer();  // its first tick comes after the initialisation
   ShowModeButtons(kModeOff);
 }

@@ -1,16 +1,36 @@
-// CPU use of the running program (offscreen, simulated pad): both zones in
-// Breathe at Interval 0 (the preview repaints at every 10 ms tick), and music
-// mode on at a steady level (a frame every 30 ms). Prints the share of one
-// core over each run.
+// What the running program costs while it sits there: the real main window on
+// the simulated pad and meter, driven through its own message handlers the
+// way the controls drive it, measured over a few seconds per scene:
 //
-//   QT_QPA_PLATFORM=offscreen bench_app_cpu [seconds per run, default 20]
+//   idle, no pad          the pad unplugged, both zones in Bright
+//   pad attached, Bright  the pad plugged in and ready, both zones in Bright
+//   Breathe, Interval 0   both zones breathing at one step per 10 ms tick
+//   hidden, breathing     the same with the window hidden (to the tray)
+//   minimised, breathing  the same with the window minimised
+//   music, steady level   Capture sound on, a steady peak of 0.5
+//
+// For each scene it prints the process's CPU use (user + system, all
+// threads, in percent of one core) and its wakeups per second: how often any
+// of its threads was put on a CPU (the run count of /proc/self/task/*/schedstat,
+// the third field), and the same for the window's thread alone. The wait
+// between the measurements is one timer of the event loop, so the benchmark
+// adds no wakeups of its own.
+//
+//   QT_QPA_PLATFORM=offscreen bench_app_cpu [seconds per scene, default 10]
+//   bench/app_cpu.sh build/release/bench/bench_app_cpu   (offscreen and Xvfb)
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "accepted_ids.h"
 #include "app/CLumora20Dlg.h"
@@ -19,70 +39,137 @@
 
 namespace {
 
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+struct Usage {
+  double cpuSeconds = 0;      // user + system, every thread of the process
+  unsigned long long runs = 0;      // times any thread was put on a CPU
+  unsigned long long mainRuns = 0;  // the same for the main (window) thread
+};
+
+// The third field of a schedstat file: how many times the task ran.
+unsigned long long RunCount(const QString& schedstatPath) {
+  QFile file(schedstatPath);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+  return fields.size() >= 3 ? fields[2].toULongLong() : 0;
 }
 
-// Runs the event loop for `seconds` and returns the process's CPU use as a
-// percentage of one core.
-double MeasureCpu(int seconds) {
-  const double cpu0 = ProcessCpuSeconds();
+Usage ReadUsage() {
+  Usage u;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  u.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const QString tasks = QStringLiteral("/proc/self/task");
+  for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    u.runs += RunCount(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+  }
+  u.mainRuns = RunCount(tasks + QLatin1Char('/') + QString::number(getpid()) +
+                        QStringLiteral("/schedstat"));
+  return u;
+}
+
+// Runs the event loop for `ms` milliseconds: one timer, no polling.
+void RunFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+struct Result {
+  const char* scene;
+  const char* goal;
+  double cpuPercent;
+  double wakeupsPerSecond;
+  double mainWakeupsPerSecond;
+};
+
+Result Measure(const char* scene, const char* goal, int seconds) {
+  RunFor(1000);  // let the change that set up the scene settle (first paints)
+  const Usage before = ReadUsage();
   QElapsedTimer wall;
   wall.start();
-  QTest::qWait(seconds * 1000);
-  const double cpu = ProcessCpuSeconds() - cpu0;
-  return 100.0 * cpu / (wall.nsecsElapsed() / 1e9);
+  RunFor(seconds * 1000);
+  const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  const Usage after = ReadUsage();
+  // A thread that ended meanwhile takes its count with it; never below zero.
+  const auto perSecond = [&](unsigned long long a, unsigned long long b) {
+    return b > a ? static_cast<double>(b - a) / elapsed : 0.0;
+  };
+  return Result{scene, goal, 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed,
+                perSecond(before.runs, after.runs), perSecond(before.mainRuns, after.mainRuns)};
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  return QTest::qWaitFor(condition, timeoutMs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  QApplication::setQuitOnLastWindowClosed(false);
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   plat::SimHid hid;
   plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
-                                 static_cast<uint16_t>(lumora::config::kProductA1));
+                                 static_cast<uint16_t>(lumora::config::kProductA1),
+                                 /*plugged=*/false);
   plat::SimAudio audio;
   audio.SetPeaks({0.5f});
   LumoraBackends backends;
   backends.hid = &hid;
   backends.createMeter = audio.Factory();
+  backends.publicFolder = [] { return std::string(); };  // no settings file: the defaults
+  backends.versionIndex = [] { return 8; };              // music mode allowed
   CLumora20Dlg window(backends);
   SetMainWindowHandler(&window);
   window.Initialise();
   window.show();
-  if (!QTest::qWaitFor([&] { return window.m_deviceReady == 1; }, 5000)) {
+  (void)QTest::qWaitForWindowExposed(&window);
+
+  std::vector<Result> results;
+  results.push_back(Measure("idle, no pad", "<= 0.1 %, <= 3/s", seconds));
+
+  pad.Plug();
+  if (!WaitFor([&] { return window.m_deviceReady == 1; }, 5000)) {
     std::fprintf(stderr, "the simulated pad never became ready\n");
     return 1;
   }
-  QTest::qWait(300);
+  results.push_back(Measure("pad attached, Bright", "<= 0.1 %, <= 3/s", seconds));
 
-  // Both zones in Breathe at Interval 0: one step per tick, the preview
-  // repainted at every tick.
-  window.m_captureSwitch.m_on = 0;
-  window.m_leftMode = window.m_rightMode = 3;
-  window.m_leftInterval = window.m_rightInterval = 0;
-  window.m_leftColor = {255, 0, 0};
-  window.m_rightColor = {0, 0, 255};
-  const double breathe = MeasureCpu(seconds);
+  // As the user does it: Interval slider to 0, then the Breathe button (both
+  // zone switches are on by default).
+  window.m_intervalSlider.m_value = 0;
+  window.HandleMessage(MSG_SLIDER_MOVED, IDC_INTERVAL_SLIDER, 0);
+  window.m_modeButtons[2].m_pressed = 1;
+  window.HandleMessage(MSG_BUTTON1_CLICKED, IDC_MODE_BUTTON_FIRST + 2, 0);
+  results.push_back(Measure("Breathe, Interval 0", "<= 2.5 %", seconds));
 
-  // Music mode at a steady level: a frame (two reports, one preview repaint)
-  // every 30 ms; the preview timer idles.
-  window.m_captureSwitch.m_on = 1;
-  window.StartMusicTimer();
+  window.hide();
+  results.push_back(Measure("hidden, breathing", "<= 0.2 %", seconds));
+  window.show();
+  window.showMinimized();
+  results.push_back(Measure("minimised, breathing", "(as hidden)", seconds));
+  window.showNormal();
+  (void)QTest::qWaitForWindowExposed(&window);
+
   pad.ClearOutputs();
-  const double music = MeasureCpu(seconds);
+  window.m_captureSwitch.m_on = 1;  // the switch flips itself before it reports
+  window.HandleMessage(MSG_SWITCH2_TOGGLED, IDC_CAPTURE_SWITCH, 1);
+  results.push_back(Measure("music, steady level", "<= 1.5 %", seconds));
   const std::size_t frames = pad.Outputs().size() / 2;
-  window.StopMusicTimer();
 
-  std::printf("CPU of the running program over %d s each (percent of one core):\n", seconds);
-  std::printf("  both zones Breathe, Interval 0 : %6.2f %%  (goal <= 5 %%)\n", breathe);
-  std::printf("  music mode, steady level       : %6.2f %%  (goal <= 3 %%), %zu frames\n", music,
-              frames);
-  window.close();
+  std::printf("Lumora at rest, platform %s, %d s per scene:\n",
+              qPrintable(QGuiApplication::platformName()), seconds);
+  std::printf("  %-22s %8s %12s %12s   %s\n", "scene", "CPU %", "wakeups/s", "(window)", "goal");
+  for (const Result& r : results) {
+    std::printf("  %-22s %8.2f %12.1f %12.1f   %s\n", r.scene, r.cpuPercent, r.wakeupsPerSecond,
+                r.mainWakeupsPerSecond, r.goal);
+  }
+  std::printf("  (music: %zu frames sent)\n", frames);
+  std::fflush(stdout);
+
+  window.m_captureSwitch.m_on = 0;
+  window.HandleMessage(MSG_SWITCH2_TOGGLED, IDC_CAPTURE_SWITCH, 0);
   SetMainWindowHandler(nullptr);
   return 0;
 }

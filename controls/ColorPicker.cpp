@@ -152,7 +152,7 @@ void ColorPicker::PickHue(int dx, int dy) {
   const wheel::HuePick pick = wheel::PickHueAt(dx, dy, Geo());
   m_hueMarker = pick.marker;
   m_hue = pick.hue;
-  update();
+  Refresh();
   NotifyMainWindow(MSG_COLOR_PICKED, PackedColor());
 }
 
@@ -160,7 +160,7 @@ void ColorPicker::PickSaturation(int dx, int dy) {
   const wheel::SatPick pick = wheel::PickSaturationAt(dx, dy, Geo());
   m_satMarker = pick.marker;
   m_saturation = pick.saturation;
-  update();
+  Refresh();
   NotifyMainWindow(MSG_COLOR_PICKED, PackedColor());
 }
 
@@ -291,4 +291,16 @@ void ColorPicker::DrawLayers(QImage& compose) {
   if (!high.isNull()) p.drawImage(QPoint(161, 12), high, QRect(0, 0, 43 * scale, 36 * scale));
   const QImage& low = LoadSkinImage(IMG_WHEEL_PATCH_LOW, scale);
   if (!low.isNull()) p.drawImage(QPoint(162, 241), low, QRect(0, 0, 43 * scale, 33 * scale));
+}
+
+std::vector<int> ColorPicker::Look() const {
+  // The markers, and the hue, which colours the saturation ring (bit for bit:
+  // the ring's channels come from it in floating point). The value is not shown.
+  int hueBits = 0;
+  static_assert(sizeof hueBits == sizeof m_hue);
+  std::memcpy(&hueBits, &m_hue, sizeof hueBits);
+  std::vector<int> look(m_hueMarker.begin(), m_hueMarker.end());
+  look.insert(look.end(), m_satMarker.begin(), m_satMarker.end());
+  look.push_back(hueBits);
+  return look;
 }

@@ -113,6 +113,7 @@ class ColorPicker : public SkinControl {
   bool m_useRingCache = true;
 
  protected:
+  std::vector<int> Look() const override;
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
   void OnMouseMove(uint32_t keyState, QPoint point) override;

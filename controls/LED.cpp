@@ -1,6 +1,7 @@
 #include "controls/LED.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -96,23 +97,56 @@ const LedRingTable& LedRingTable::For(int w, int h, int scale) {
   return *slot;
 }
 
+// One pixel of the ring: the arcs' colours blended over what it holds.
+inline uint32_t ComposePixel(uint32_t pixel, const uint32_t* first, const uint16_t* arcs,
+                             const uint8_t* coverage, const std::array<uint32_t, LED_ARC_COUNT>& argb) {
+  for (uint32_t e = first[0], end = first[1]; e < end; ++e) {
+    const uint32_t c = coverage[e];
+    const uint32_t colour = argb[arcs[e]];
+    // The painter's blend of an opaque colour at partial coverage.
+    pixel = (c == 255) ? colour : ByteMul(colour, c) + ByteMul(pixel, 255 - c);
+  }
+  return pixel;
+}
+
 void LedRingTable::Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const {
   if (target.width() < m_w || target.height() < m_h) return;
-  const uint16_t* arcs = m_arc.data();
-  const uint8_t* coverage = m_coverage.data();
   for (int y = 0; y < m_h; ++y) {
     auto* line = reinterpret_cast<uint32_t*>(target.scanLine(y));
     const uint32_t* first = m_first.data() + static_cast<size_t>(y) * m_w;
     for (int x = 0; x < m_w; ++x) {
-      uint32_t pixel = line[x];
-      for (uint32_t e = first[x], end = first[x + 1]; e < end; ++e) {
-        const uint32_t c = coverage[e];
-        const uint32_t colour = argb[arcs[e]];
-        // The painter's blend of an opaque colour at partial coverage.
-        pixel = (c == 255) ? colour : ByteMul(colour, c) + ByteMul(pixel, 255 - c);
-      }
-      line[x] = pixel;
+      line[x] = ComposePixel(line[x], first + x, m_arc.data(), m_coverage.data(), argb);
     }
+  }
+}
+
+LedRingTable::Subset LedRingTable::Select(const std::vector<QPoint>& pixels, int wordsPerLine) const {
+  Subset subset;
+  for (const QPoint& p : pixels) {
+    if (p.x() < 0 || p.y() < 0 || p.x() >= m_w || p.y() >= m_h) continue;
+    const std::size_t index = static_cast<std::size_t>(p.y()) * static_cast<std::size_t>(m_w) +
+                              static_cast<std::size_t>(p.x());
+    subset.targetOffset.push_back(static_cast<uint32_t>(p.y() * wordsPerLine + p.x()));
+    subset.entryCount.push_back(static_cast<uint8_t>(m_first[index + 1] - m_first[index]));
+    for (uint32_t e = m_first[index]; e < m_first[index + 1]; ++e) {
+      subset.arc.push_back(m_arc[e]);
+      subset.coverage.push_back(m_coverage[e]);
+    }
+  }
+  return subset;
+}
+
+void LedRingTable::ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
+                                 const Subset& subset) const {
+  auto* bits = reinterpret_cast<uint32_t*>(target.bits());
+  const uint16_t* arcs = subset.arc.data();
+  const uint8_t* coverage = subset.coverage.data();
+  uint32_t e = 0;
+  for (std::size_t i = 0; i < subset.targetOffset.size(); ++i) {
+    const uint32_t first[2] = {e, e + subset.entryCount[i]};
+    uint32_t& pixel = bits[subset.targetOffset[i]];
+    pixel = ComposePixel(pixel, first, arcs, coverage, argb);
+    e = first[1];
   }
 }
 
@@ -123,6 +157,9 @@ bool LED::Create(const QRect& rect, QWidget* parent, int id) {
   SetColor(m_leftShown, 255, 0, 0);
   SetColor(m_rightShown, 255, 0, 0);
   m_createRect = rect;
+  // Every paint covers the whole control with opaque pixels: Qt need not
+  // paint the window's background under it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   return SkinControl::Create(rect, parent, id);
 }
 
@@ -134,12 +171,17 @@ void LED::SetColor(int (&shown)[3], int r, int g, int b) {
 
 void LED::SetLeftColor(int r, int g, int b) {
   SetColor(m_leftShown, r, g, b);
-  update();
+  Refresh();
 }
 
 void LED::SetRightColor(int r, int g, int b) {
   SetColor(m_rightShown, r, g, b);
-  update();
+  Refresh();
+}
+
+std::vector<int> LED::Look() const {
+  return {m_leftShown[0], m_leftShown[1], m_leftShown[2],
+          m_rightShown[0], m_rightShown[1], m_rightShown[2]};
 }
 
 void LED::DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second) {
@@ -160,9 +202,40 @@ void LED::OnPaint() {
     // they leave starts black.
     m_dcCompose = MakeSkinSurface(size(), scale);
     m_dcCompose.fill(OPAQUE_BLACK);
+    m_rimScale = 0;
   }
   const QSize ringSize = m_createRect.isValid() ? m_createRect.size() : size();
-  DrawRingFast(m_dcCompose, ringSize, Rgb(m_leftShown), Rgb(m_rightShown));
-  DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), IMG_LED_FRAME, LED_KEY_COLOR);
+  const QImage& outline = LoadSkinImage(IMG_LED_FRAME, scale);
+  const LedRingTable& table = LedRingTable::For(ringSize.width(), ringSize.height(), scale);
+  const auto argb = ArcColors(Rgb(m_leftShown), Rgb(m_rightShown));
+  if (m_rimScale == scale && m_rimOutlineKey == outline.cacheKey()) {
+    // Every paint draws the ring and then the outline over it, which covers
+    // all but the rim with the same pixels each time: only the rim changes.
+    table.ComposeSubset(m_dcCompose, argb, m_rim);
+  } else {
+    table.Compose(m_dcCompose, argb);
+    DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), outline, LED_KEY_COLOR);
+    // The rim: the pixels the outline left alone, found by drawing it over
+    // two different fills (a pixel it draws ends up the same in both).
+    QImage a = MakeSkinSurface(size(), scale), b = MakeSkinSurface(size(), scale);
+    a.fill(0xFF000001u);
+    b.fill(0xFF000002u);
+    DrawKeyedBitmap(a, 0, 0, width(), height(), outline, LED_KEY_COLOR);
+    DrawKeyedBitmap(b, 0, 0, width(), height(), outline, LED_KEY_COLOR);
+    std::vector<QPoint> rim;
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* la = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
+      const auto* lb = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) {
+        if (la[x] != lb[x]) rim.emplace_back(x, y);
+      }
+    }
+    // As Compose: nothing when the table does not fit the surface.
+    const bool fits = a.width() >= table.Width() && a.height() >= table.Height();
+    if (!fits) rim.clear();
+    m_rim = table.Select(rim, static_cast<int>(m_dcCompose.bytesPerLine() / 4));
+    m_rimScale = scale;
+    m_rimOutlineKey = outline.cacheKey();
+  }
   PresentSkinSurface(this, m_dcCompose);
 }

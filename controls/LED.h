@@ -2,44 +2,13 @@
 // whose colour walks from the left zone's colour to the right zone's, seen
 // through the black pixels of the pad's outline (image 200). Takes no input.
 #pragma once
+#include <QPoint>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "controls/led_ring.h"
 #include "controls/skin.h"
-
-class LED : public SkinControl {
- public:
-  using SkinControl::SkinControl;
-
-  // Both shown colours become red, then id, rectangle and window as every control.
-  bool Create(const QRect& rect, QWidget* parent, int id) override;
-
-  // Store a zone's shown colour (channels 0..255) and request a redraw.
-  void SetLeftColor(int r, int g, int b);
-  void SetRightColor(int r, int g, int b);
-
-  // The colour shown for the left / right zone now: red, green, blue 0..255.
-  // The main window also writes these directly and then calls update().
-  int m_leftShown[3] = {255, 0, 0};
-  int m_rightShown[3] = {255, 0, 0};
-  QRect m_createRect;  // the rectangle given to Create, in the main window's coordinates
-
-  // Draws the ring straight with 360 anti-aliased arcs of width 150 for a
-  // control of m_createRect's size: the reference for the fast drawing. Both
-  // draw at the target's scale (its devicePixelRatio, 1 or 2).
-  static void DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first,
-                             LedRgb second);
-  // Draws the same ring from tables built once per control size and scale.
-  static void DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second);
-
- protected:
-  void OnPaint() override;
-
- private:
-  static void SetColor(int (&shown)[3], int r, int g, int b);
-};
 
 // The ring of a control of a given size, reduced once to a per-pixel list of
 // the arcs that still show in the finished picture, each with the coverage
@@ -58,6 +27,22 @@ class LedRingTable {
   // opaque), exactly as the direct drawing would blend them over the same
   // pixels.
   void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
+  // Some pixels of a target, each as its offset in 32-bit words from the
+  // target's bits() and its table entries, laid out one after the other
+  // (composing them again reads memory in order).
+  struct Subset {
+    std::vector<uint32_t> targetOffset;  // per pixel
+    std::vector<uint8_t> entryCount;     // per pixel: its entries, at most a few
+    std::vector<uint16_t> arc;           // per entry, in pixel order
+    std::vector<uint8_t> coverage;
+  };
+  // The subset of the pixels at (x, y) of a target of `wordsPerLine` 32-bit
+  // words a line; pixels outside the table are left out.
+  Subset Select(const std::vector<QPoint>& pixels, int wordsPerLine) const;
+  // Compose for only the subset's pixels (the target must be the one it was
+  // selected for, or of the same layout).
+  void ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
+                     const Subset& subset) const;
 
   int Width() const { return m_w; }    // in target pixels (window pixels x scale)
   int Height() const { return m_h; }
@@ -69,4 +54,46 @@ class LedRingTable {
   std::vector<uint32_t> m_first;   // per pixel: index of its first entry; size w*h+1
   std::vector<uint16_t> m_arc;     // per entry: arc index 0..359, drawing order
   std::vector<uint8_t> m_coverage; // per entry: coverage 1..255
+};
+
+class LED : public SkinControl {
+ public:
+  using SkinControl::SkinControl;
+
+  // Both shown colours become red, then id, rectangle and window as every control.
+  bool Create(const QRect& rect, QWidget* parent, int id) override;
+
+  // Store a zone's shown colour (channels 0..255) and request a redraw when
+  // the shown colours differ from the last paint's.
+  void SetLeftColor(int r, int g, int b);
+  void SetRightColor(int r, int g, int b);
+
+  // The colour shown for the left / right zone now: red, green, blue 0..255.
+  // The main window also writes these directly and then calls Refresh().
+  int m_leftShown[3] = {255, 0, 0};
+  int m_rightShown[3] = {255, 0, 0};
+  QRect m_createRect;  // the rectangle given to Create, in the main window's coordinates
+
+  // Draws the ring straight with 360 anti-aliased arcs of width 150 for a
+  // control of m_createRect's size: the reference for the fast drawing. Both
+  // draw at the target's scale (its devicePixelRatio, 1 or 2).
+  static void DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first,
+                             LedRgb second);
+  // Draws the same ring from tables built once per control size and scale.
+  static void DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second);
+
+ protected:
+  std::vector<int> Look() const override;
+  void OnPaint() override;
+
+ private:
+  static void SetColor(int (&shown)[3], int r, int g, int b);
+
+  // The surface's pixels that the outline leaves to the ring (its key-colour
+  // pixels, within the ring's table), for the outline image and scale they
+  // were found for. The outline's other pixels never change, so after the
+  // first paint at a scale only these are composed again.
+  LedRingTable::Subset m_rim;
+  qint64 m_rimOutlineKey = 0;
+  int m_rimScale = 0;
 };

@@ -13,6 +13,7 @@ class MyButton1 : public SkinControl {
   int m_pressed = 0;  // 1 = shows pressed (image 162), 0 = image 163; written by the main window too
 
  protected:
+  std::vector<int> Look() const override;
   // Press: pressed, redraw, MSG_BUTTON1_CLICKED (lParam 0), also when already pressed.
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   void DrawLayers(QImage& compose) override;

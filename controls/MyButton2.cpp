@@ -5,15 +5,18 @@ bool MyButton2::Create(const QRect& rect, QWidget* parent, int id) {
   return SkinControl::Create(rect, parent, id);
 }
 
-void MyButton2::OnLButtonDown(uint32_t, QPoint) { update(); }
+// The press shows nothing (the toggle flips at the release): no repaint.
+void MyButton2::OnLButtonDown(uint32_t, QPoint) {}
 
 void MyButton2::OnLButtonUp(uint32_t, QPoint) {
   m_on = (m_on == 0) ? 1 : 0;
   NotifyMainWindow(MSG_BUTTON2_TOGGLED, m_on);
-  update();
+  Refresh();
 }
 
 void MyButton2::DrawLayers(QImage& compose) {
   DrawKeyedBitmap(compose, 0, 0, width(), height(), m_on == 1 ? IMG_BUTTON2_ON : IMG_BUTTON2_OFF,
                   SKIN_KEY_COLOR);
 }
+
+std::vector<int> MyButton2::Look() const { return {m_on}; }

@@ -12,6 +12,7 @@ class MyButton2 : public SkinControl {
   int m_on = 0;  // 1 = lights on (image 186), 0 = off (image 187); written by the main window too
 
  protected:
+  std::vector<int> Look() const override;
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   // Release: toggle, MSG_BUTTON2_TOGGLED with the new state, redraw.
   void OnLButtonUp(uint32_t keyState, QPoint point) override;

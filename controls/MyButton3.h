@@ -11,6 +11,7 @@ class MyButton3 : public SkinControl {
   int m_pressed = 0;  // 1 = red bars (image 171), 0 = white bars (image 170)
 
  protected:
+  std::vector<int> Look() const override;
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   // Release: not pressed, redraw, MSG_BUTTON3_CLICKED (lParam 0).
   void OnLButtonUp(uint32_t keyState, QPoint point) override;

@@ -55,7 +55,7 @@ void MyFileMenu::OnMouseMove(uint32_t, QPoint point) {
   const int row = HitTestRow(point.y());
   if (row != m_hoverRow) {
     m_hoverRow = row;
-    update();
+    Refresh();
   }
 }
 
@@ -97,3 +97,5 @@ void MyFileMenu::OnPaint() {
   }
   PresentSkinSurface(this, compose);
 }
+
+std::vector<int> MyFileMenu::Look() const { return {m_hoverRow}; }

@@ -21,6 +21,7 @@ class MyFileMenu : public SkinControl {
   int m_hoverRow = 0;
 
  protected:
+  std::vector<int> Look() const override;
   void OnMouseMove(uint32_t keyState, QPoint point) override;
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
   void OnPaint() override;

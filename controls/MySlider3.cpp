@@ -78,7 +78,7 @@ void MySlider3::OnLButtonDown(uint32_t, QPoint point) {
   if (m_knobX - kKnobHalf < x && x < m_knobX + kKnobHalf && m_knobY - kKnobHalf < y &&
       y < m_knobY + kKnobHalf && m_enabled == 1) {
     m_dragging = 1;
-    update();
+    Refresh();
     return;
   }
   if (kArrowLeft < x && x < kArrowRight) {
@@ -92,7 +92,7 @@ void MySlider3::OnLButtonDown(uint32_t, QPoint point) {
       return;
     }
     PlaceKnob();
-    update();
+    Refresh();
     // Sent also when the value is already at its end and did not change.
     NotifyMainWindow(MSG_SLIDER_MOVED, m_value);
   }
@@ -110,7 +110,7 @@ void MySlider3::OnMouseMove(uint32_t keyState, QPoint point) {
   m_value = static_cast<int>(static_cast<float>(x - kDragLeft) * static_cast<float>(m_max) /
                              static_cast<float>(kDragRight - kDragLeft));
   NotifyMainWindow(MSG_SLIDER_MOVED, m_value);
-  update();
+  Refresh();
 }
 
 void MySlider3::OnLButtonUp(uint32_t, QPoint) {
@@ -118,7 +118,7 @@ void MySlider3::OnLButtonUp(uint32_t, QPoint) {
   m_dragging = 0;
   m_plusPressed = 0;
   m_minusPressed = 0;
-  update();
+  Refresh();
 }
 
 void MySlider3::OnPaint() { PaintWithBackgroundCopy(); }
@@ -148,4 +148,8 @@ void MySlider3::DrawLayers(QImage& compose) {
     if (m_plusPressed == 1) p.drawRect(RectLTRB(313, 0, 328, 15).adjusted(0, 0, -1, -1));
     if (m_minusPressed == 1) p.drawRect(RectLTRB(313, 33, 328, 48).adjusted(0, 0, -1, -1));
   }
+}
+
+std::vector<int> MySlider3::Look() const {
+  return {m_knobX, m_knobY, m_value, m_dragging, m_plusPressed, m_minusPressed, m_enabled};
 }

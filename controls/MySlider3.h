@@ -26,6 +26,7 @@ class MySlider3 : public SkinControl {
   int m_enabled = 1;       // the slider's own flag: 0 greys the knob and ignores knob and arrows
 
  protected:
+  std::vector<int> Look() const override;
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
   void OnMouseMove(uint32_t keyState, QPoint point) override;

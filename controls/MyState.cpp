@@ -18,3 +18,5 @@ void MyState::OnPaint() {
   p.setBrush(QColor::fromRgb(m_on == 1 ? LAMP_ON : LAMP_OFF));
   p.drawEllipse(m_rect.adjusted(0, 0, -1, -1));
 }
+
+std::vector<int> MyState::Look() const { return {m_on}; }

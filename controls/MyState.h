@@ -13,5 +13,6 @@ class MyState : public SkinControl {
   QRect m_rect;      // the lamp's client rectangle, read again at every paint
 
  protected:
+  std::vector<int> Look() const override;
   void OnPaint() override;
 };

@@ -11,7 +11,7 @@ bool Switch1::Create(const QRect& rect, QWidget* parent, int id) {
 
 void Switch1::OnLButtonDown(uint32_t, QPoint) {
   m_on = (m_on == 0) ? 1 : 0;
-  update();
+  Refresh();
   NotifyMainWindow(MSG_SWITCH1_TOGGLED, m_on);
 }
 
@@ -23,3 +23,5 @@ void Switch1::DrawLayers(QImage& compose) {
     DrawKeyedBitmap(compose, 5, 4, KNOB_SIZE, KNOB_SIZE, IMG_SWITCH1_KNOB_OFF, SKIN_KEY_COLOR);
   }
 }
+
+std::vector<int> Switch1::Look() const { return {m_on}; }

@@ -11,7 +11,7 @@ bool Switch2::Create(const QRect& rect, QWidget* parent, int id) {
 
 void Switch2::OnLButtonDown(uint32_t, QPoint) {
   m_on = (m_on == 0) ? 1 : 0;
-  update();
+  Refresh();
   NotifyMainWindow(MSG_SWITCH2_TOGGLED, m_on);
 }
 
@@ -23,3 +23,5 @@ void Switch2::DrawLayers(QImage& compose) {
     DrawKeyedBitmap(compose, 7, 6, KNOB_SIZE, KNOB_SIZE, IMG_SWITCH2_KNOB_OFF, SKIN_KEY_COLOR);
   }
 }
+
+std::vector<int> Switch2::Look() const { return {m_on}; }

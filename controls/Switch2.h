@@ -13,6 +13,7 @@ class Switch2 : public SkinControl {
   int m_on = 0;
 
  protected:
+  std::vector<int> Look() const override;
   // Press: toggle, redraw, MSG_SWITCH2_TOGGLED with the new state.
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   void DrawLayers(QImage& compose) override;

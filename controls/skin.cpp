@@ -276,7 +276,25 @@ void SkinControl::OnMouseMove(uint32_t, QPoint) {}
 void SkinControl::OnPaint() { PaintOverScreen(); }
 void SkinControl::DrawLayers(QImage&) {}
 
-void SkinControl::paintEvent(QPaintEvent*) { OnPaint(); }
+std::vector<int> SkinControl::Look() const { return {}; }
+
+void SkinControl::Refresh() {
+  const std::vector<int> look = Look();
+  // Scale changes need no check here: Qt repaints the whole window then.
+  if (!m_painted || look.empty() || look != m_paintedLook) update();
+}
+
+void SkinControl::RefreshNow() {
+  const std::vector<int> look = Look();
+  if (!m_painted || look.empty() || look != m_paintedLook) repaint();
+}
+
+void SkinControl::paintEvent(QPaintEvent*) {
+  OnPaint();
+  m_paintedLook = Look();
+  m_painted = true;
+  ++m_paintCount;
+}
 
 void SkinControl::mousePressEvent(QMouseEvent* event) {
   event->accept();

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "platform/window_messages.h"
 
@@ -209,9 +210,26 @@ class SkinControl : public QWidget {
   void ReleaseCapture();
   bool HasCapture() const;
 
+  // Requests a repaint only when what the control shows (Look) differs from
+  // what its last paint showed: writers of a control's public state call
+  // this after the change instead of update(), so that rewriting the same
+  // state (the same state report again, a drag held against the end of a
+  // slider, the same colour picked) paints nothing.
+  void Refresh();
+  // The same, painting at once (repaint) rather than at the event loop's next
+  // pass: for animation frames, which come from a timer anyway.
+  void RefreshNow();
+  // Paints so far (tests count them to catch repaints of unchanged controls).
+  int PaintCount() const { return m_paintCount; }
+
   int m_id = 0;
 
  protected:
+  // Everything the control's picture depends on, as numbers: two paints with
+  // equal looks give the same pixels. Empty (the default) means unknown, and
+  // Refresh then always repaints.
+  virtual std::vector<int> Look() const;
+
   // Input hooks. `point` is in client coordinates (may lie outside the
   // control while it holds the capture); `keyState` is KeyStateOf(event).
   virtual void OnLButtonDown(uint32_t keyState, QPoint point);
@@ -254,6 +272,10 @@ class SkinControl : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  std::vector<int> m_paintedLook;  // Look() at the last paint
+  bool m_painted = false;          // a paint has happened
+  int m_paintCount = 0;
+
   // Passes an uncaptured release or move that lies outside the control on to
   // what is under the pointer; true if it did.
   bool ForwardOutside(QMouseEvent* event);

@@ -105,6 +105,8 @@ bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& sh
   return true;
 }
 
+bool ZoneAnimates(int mode) { return mode >= 2 && mode <= 5; }
+
 bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars, Rgb& shown) {
   switch (mode) {
     case 2:

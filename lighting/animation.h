@@ -47,6 +47,11 @@ struct ZoneAnimationRefs {
   AutoRgb& auto2Rgb;
 };
 
+// Whether a zone in `mode` animates: Flash, Breathe, Auto 1 and Auto 2 step
+// at the preview's ticks. For every other mode StepZone changes nothing, so
+// a tick in which no zone animates may be left out without any effect.
+bool ZoneAnimates(int mode);
+
 // Steps one zone by its mode: 2 Flash, 3 Breathe, 4 Auto 1, 5 Auto 2 (the
 // lagging column when `leftZone`). Modes 0, 1 and any other value never
 // redraw and touch nothing.

@@ -11,13 +11,15 @@
 namespace {
 
 // Puts the window into a lighting state directly (the control-event
-// handlers that normally do this are built on top of the window).
+// handlers that normally do this are built on top of the window); the
+// caller sets Capture sound first.
 void SetZones(CLumora20Dlg& d, int leftMode, int rightMode, int interval, Rgb left, Rgb right) {
   d.m_leftMode = leftMode;
   d.m_rightMode = rightMode;
   d.m_leftInterval = d.m_rightInterval = interval;
   d.m_leftColor = left;
   d.m_rightColor = right;
+  d.SyncPreviewTimer();  // as the handlers do after they change a zone's mode
 }
 
 TEST(PreviewAnimation, BreatheAnimatesAndBrightZonesAreNeverRedrawn) {
@@ -44,6 +46,8 @@ TEST(PreviewAnimation, StopsWhileCaptureSoundIsOn) {
   d.m_led.m_leftShown[0] = 9;
   d.m_led.m_rightShown[0] = 9;
   w.Pump(200);
+  EXPECT_FALSE(d.m_previewTimer.isActive());
+  for (int i = 0; i < 5; ++i) d.PreviewTimerProc();  // a tick itself does nothing either
   EXPECT_EQ(d.m_led.m_leftShown[0], 9);
   EXPECT_EQ(d.m_led.m_rightShown[0], 9);
   EXPECT_EQ(d.m_leftFlashTicks, 0);

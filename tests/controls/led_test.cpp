@@ -129,3 +129,52 @@ TEST_F(ControlTest, LedShowsTheRingThroughTheBlackPixelsOfItsOutline) {
   led.repaint();
   EXPECT_EQ(PixelOf(led, QPoint(2, 60)), qRgb(0, 255, 0));
 }
+
+TEST_F(ControlTest, LedRepaintsGiveTheFullPicturesWhileOnlyTheRimIsComposedAgain) {
+  // Outlines that leave a thin rim to the ring: black bands along the edges
+  // and through the pad, grey elsewhere.
+  const auto makeOutline = [](int band) {
+    QImage outline(208, 121, QImage::Format_RGB32);
+    outline.fill(qRgb(40, 40, 40));
+    for (int y = 0; y < 121; ++y)
+      for (int x = 0; x < 208; ++x) {
+        const bool edge = x < band || x >= 208 - band || y < band || y >= 121 - band;
+        const bool stripe = y >= 20 && y < 20 + band && (x < 40 || x >= 170);
+        if (edge || stripe) outline.setPixel(x, y, qRgb(0, 0, 0));
+      }
+    return outline;
+  };
+  InstallSkinImage(IMG_LED_FRAME, makeOutline(5));
+  LED led;
+  led.Create(RectLTRB(152, 574, 360, 695), &host, 241);
+  ShowHost();
+  // The reference paints as every paint did before: the whole ring over the
+  // kept surface, then the outline; as often as the preview painted (the
+  // ring's partly covered pixels blend with what the surface held).
+  QImage expected = Surface();
+  int referencePaints = 0;
+  const auto catchUp = [&](LedRgb left, LedRgb right) {
+    for (; referencePaints < led.PaintCount(); ++referencePaints) {
+      LED::DrawRingFast(expected, QSize(208, 121), left, right);
+      DrawKeyedBitmap(expected, 0, 0, 208, 121, LoadSkinImage(IMG_LED_FRAME), LED_KEY_COLOR);
+    }
+  };
+  catchUp({255, 0, 0}, {255, 0, 0});
+  const std::pair<LedRgb, LedRgb> steps[] = {
+      {{255, 0, 0}, {0, 0, 255}}, {{0, 0, 0}, {255, 255, 255}}, {{12, 200, 77}, {250, 3, 140}},
+      {{12, 200, 77}, {250, 3, 140}}, {{127, 0, 0}, {0, 0, 127}},
+  };
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) InstallSkinImage(IMG_LED_FRAME, makeOutline(9));  // another outline: noticed
+    for (const auto& [left, right] : steps) {
+      led.SetLeftColor(left.r, left.g, left.b);
+      led.SetRightColor(right.r, right.g, right.b);
+      led.repaint();
+      const QImage shown =
+          host.grab(led.geometry()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      catchUp(left, right);
+      EXPECT_EQ(MaxChannelDifference(shown, expected), 0)
+          << "round " << round << ", left " << left.r << "," << left.g << "," << left.b;
+    }
+  }
+}
