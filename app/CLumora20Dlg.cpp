@@ -307,7 +307,7 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
     SetShown(m_led.m_leftShown, m_leftColor);
     SetShown(m_led.m_rightShown, m_rightColor);
     m_led.Refresh();
-    m_zoneMask = (z == kWireZoneRight) ? 1 : (z == kWireZoneLeft) ? 2 : 3;
+    m_zoneMask = (z == kWireZoneRight) ? kZoneMaskRight : (z == kWireZoneLeft) ? kZoneMaskLeft : kZoneMaskBoth;
     ShowZoneSwitches(m_zoneMask);
     EncodeAcknowledgeReport(OutBuffer(m_hid));  // 00 08 00
     m_hid.SendOutputReport();
@@ -345,8 +345,8 @@ void CLumora20Dlg::ShowZoneSwitches(int mask) {
   // The program's one debugger line: off unless lumora.zone.debug is on.
   qCDebug(lcZone, "Channel=%d", mask);
   if (mask < 1 || mask > 3) return;
-  m_leftSwitch.m_on = (mask & 2) ? 1 : 0;
-  m_rightSwitch.m_on = (mask & 1) ? 1 : 0;
+  m_leftSwitch.m_on = (mask & kZoneMaskLeft) ? 1 : 0;
+  m_rightSwitch.m_on = (mask & kZoneMaskRight) ? 1 : 0;
   m_leftSwitch.Refresh();
   m_rightSwitch.Refresh();
 }

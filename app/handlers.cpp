@@ -20,11 +20,6 @@ namespace {
 constexpr int kModeButtonCount = 5;
 constexpr int kModeButtonToMode = static_cast<int>(IDC_MODE_BUTTON_FIRST) - static_cast<int>(kModeBright);  // mode = id - 209
 
-// Zone mask bits: 2 x Left LED + Right LED.
-constexpr int kMaskRight = 1;
-constexpr int kMaskLeft = 2;
-constexpr int kMaskBoth = 3;
-
 // Operating-system index (1 for version 5.0 .. 8 for 10.0, 0 unknown): the
 // music-rhythm mode needs an index above this.
 constexpr int kLastOsIndexWithoutMusic = 3;
@@ -110,8 +105,8 @@ LPARAM_T CLumora20Dlg::OnSliderMoved(WPARAM_T id, LPARAM_T position) {
   if (id == static_cast<WPARAM_T>(IDC_INTERVAL_SLIDER)) {
     // The preview picks the new speed up at its next tick, without a restart.
     const int interval = m_intervalSlider.m_value;
-    if (m_zoneMask == kMaskRight || m_zoneMask == kMaskBoth) m_rightInterval = interval;
-    if (m_zoneMask == kMaskLeft || m_zoneMask == kMaskBoth) m_leftInterval = interval;
+    if (m_zoneMask == kZoneMaskRight || m_zoneMask == kZoneMaskBoth) m_rightInterval = interval;
+    if (m_zoneMask == kZoneMaskLeft || m_zoneMask == kZoneMaskBoth) m_leftInterval = interval;
     SendLightingReport(m_mode);
   } else if (id == static_cast<WPARAM_T>(IDC_BRIGHTNESS_SLIDER)) {
     // Sent in every mode, also in Auto (whose report has no brightness) and
@@ -161,12 +156,12 @@ LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
   const bool left = id == static_cast<WPARAM_T>(IDC_LEFT_SWITCH);
   if (!left && id != static_cast<WPARAM_T>(IDC_RIGHT_SWITCH)) return 0;
   Switch1& toggled = left ? m_leftSwitch : m_rightSwitch;
-  int mask = kMaskLeft * m_leftSwitch.m_on + m_rightSwitch.m_on;
+  int mask = kZoneMaskLeft * m_leftSwitch.m_on + m_rightSwitch.m_on;
   if (mask == 0) {
     // The user switched off the only selected zone: it stays selected.
     toggled.m_on = 1;
     toggled.Refresh();
-    mask = left ? kMaskLeft : kMaskRight;
+    mask = left ? kZoneMaskLeft : kZoneMaskRight;
   }
   m_zoneMask = mask;
   if (toggled.m_on && IsLightingMode(m_mode)) {
@@ -231,8 +226,8 @@ LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
 void CLumora20Dlg::StoreColorToZones() {
   const Rgb color =
       HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation, m_colorPicker.m_value);
-  if (m_zoneMask == kMaskRight || m_zoneMask == kMaskBoth) m_rightColor = color;
-  if (m_zoneMask == kMaskLeft || m_zoneMask == kMaskBoth) m_leftColor = color;
+  if (m_zoneMask == kZoneMaskRight || m_zoneMask == kZoneMaskBoth) m_rightColor = color;
+  if (m_zoneMask == kZoneMaskLeft || m_zoneMask == kZoneMaskBoth) m_leftColor = color;
 }
 
 void CLumora20Dlg::ApplyPickedColor() {
@@ -240,15 +235,15 @@ void CLumora20Dlg::ApplyPickedColor() {
   if (!m_powerButton.m_on && !m_captureSwitch.m_on) return;
   // Zones in Bright show the new colour at once; Flash and Breathe pick it up
   // at their next step.
-  if (m_zoneMask == kMaskBoth) {
+  if (m_zoneMask == kZoneMaskBoth) {
     // Both zones are redrawn even when only one of them is in Bright.
     if (m_leftMode == kModeBright || m_rightMode == kModeBright) {
       m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
       m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
     }
-  } else if (m_zoneMask == kMaskLeft) {
+  } else if (m_zoneMask == kZoneMaskLeft) {
     if (m_leftMode == kModeBright) m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
-  } else if (m_zoneMask == kMaskRight) {
+  } else if (m_zoneMask == kZoneMaskRight) {
     if (m_rightMode == kModeBright) {
       m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
     }

@@ -136,14 +136,13 @@ void CLumora20Dlg::RestoreSettings() {
 void CLumora20Dlg::SetDefaultSettings() {
   constexpr Rgb kRed{255, 0, 0};
   constexpr int kInterval = 50;
-  constexpr int kBothZones = 3;
   m_leftColor = kRed;
   m_rightColor = kRed;
   m_intervalSlider.m_value = kInterval;
   m_intervalSlider.PlaceKnob();
   m_intervalSlider.Refresh();
-  m_zoneMask = kBothZones;
-  ShowZoneSwitches(kBothZones);
+  m_zoneMask = kZoneMaskBoth;
+  ShowZoneSwitches(kZoneMaskBoth);
   m_captureSwitch.m_on = 0;  // only the switch: music mode itself is not touched
   m_captureSwitch.Refresh();
   m_mode = kModeBright;

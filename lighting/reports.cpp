@@ -24,9 +24,9 @@ void WriteSimpleCommand(OutputReport buffer, uint8_t command, uint8_t zone) {
 
 uint8_t WireZoneCode(int zoneMask) {
   switch (zoneMask) {
-    case 1:
+    case kZoneMaskRight:
       return kWireZoneRight;
-    case 2:
+    case kZoneMaskLeft:
       return kWireZoneLeft;
     default:
       return kWireZoneBoth;

@@ -53,6 +53,11 @@ constexpr uint8_t kParamCountColor = 5;  // red, green, blue, Interval, 0xFF
 constexpr uint8_t kParamCountAuto = 2;   // Interval, 0xFF
 constexpr uint8_t kParamTerminator = 0xFF;  // closes every parameter list
 
+// Zone mask: 2 x Left LED + Right LED (the window's zone switches).
+constexpr int kZoneMaskRight = 1;
+constexpr int kZoneMaskLeft = 2;
+constexpr int kZoneMaskBoth = 3;
+
 // Zone mask (2 x Left LED + Right LED) to wire zone code:
 // 1 -> 1 (right), 2 -> 2 (left), anything else (3, or a damaged value) -> 0 (both).
 uint8_t WireZoneCode(int zoneMask);
