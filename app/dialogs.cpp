@@ -25,16 +25,14 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
   m_firmwareText->setGeometry(DluRect(12, 26, 140, 13, 7, 15));
 }
 
-AboutDialog::AboutDialog(QWidget* owner) : AboutBox(owner) { OnInitDialog(); }
+AboutDialog::AboutDialog(CLumora20Dlg& owner) : AboutBox(&owner), m_owner(owner) { OnInitDialog(); }
 
 bool AboutDialog::OnInitDialog() {
-  auto* window = dynamic_cast<CLumora20Dlg*>(GetMainWindowHandler());
-  if (!window) return true;
-  if (window->m_deviceReady) {
+  if (m_owner.m_deviceReady) {
     m_firmwareText->setText(QStringLiteral("Firmware Version:V%1.%2")
-                                .arg(window->m_firmwareMajor, window->m_firmwareMinor));
+                                .arg(m_owner.m_firmwareMajor, m_owner.m_firmwareMinor));
   }
-  m_appVersionText->setText(window->m_appVersion);
+  m_appVersionText->setText(m_owner.m_appVersion);
   return true;
 }
 

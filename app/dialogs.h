@@ -7,6 +7,7 @@
 #include "app/product.h"
 
 class QLabel;
+class CLumora20Dlg;
 
 // Texts of the dialog resources, unchanged.
 inline constexpr const char* kAboutCaption = "About " LUMORA_PRODUCT_NAME;
@@ -25,11 +26,15 @@ class AboutBox : public QDialog {
 
 // From the drop-down menu's "About": the application version from the main
 // window, and "Firmware Version:V<major>.<minor>" only while the pad has
-// reported its version.
+// reported its version. The main window that opens it is its owner and the
+// source of both versions.
 class AboutDialog : public AboutBox {
  public:
-  explicit AboutDialog(QWidget* owner);
+  explicit AboutDialog(CLumora20Dlg& owner);
   bool OnInitDialog();
+
+ private:
+  CLumora20Dlg& m_owner;
 };
 
 // From the window menu: the same box, straight from the resource.

@@ -142,7 +142,7 @@ LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
       (void)QProcess::startDetached(UpgradeProgramPath(), QStringList());
       break;
     case MENU_ITEM_ABOUT: {
-      AboutDialog about(this);
+      AboutDialog about(*this);
       about.exec();
       break;
     }

@@ -48,7 +48,7 @@ class MyHidClass {
   // Teardown: ends the monitor and the reader (promptly: both wait on events
   // that the teardown signals) and closes every handle still held. The
   // notify target must already return at once.
-  virtual ~MyHidClass();
+  ~MyHidClass();  // nothing derives from the link
   MyHidClass(const MyHidClass&) = delete;
   MyHidClass& operator=(const MyHidClass&) = delete;
 
