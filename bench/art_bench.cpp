@@ -4,10 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 #include "resources/skin_ids.h"
+#include "bench/qt_bench_main.h"
 
 static void BM_LoadSkinImage(benchmark::State& state) {
   const QString path = skin::SkinPath(static_cast<int>(state.range(0)));
@@ -19,11 +20,4 @@ static void BM_LoadSkinImage(benchmark::State& state) {
 BENCHMARK(BM_LoadSkinImage)->Arg(skin::kBackground)->Arg(skin::kSliderTrack)
     ->Arg(skin::kSliderKnobEnabled)->Arg(skin::kLedFrame)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+LUMORA_QT_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/LED.h"
+#include "bench/qt_bench_main.h"
 
 namespace {
 
@@ -97,11 +98,9 @@ double MedianMicroseconds(F&& f, int runs = 300) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseOffscreenUnlessNamed();
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunRegisteredBenchmarks(argc, argv);
 
   QImage a = Surface(), b = Surface();
   LED::DrawRingFast(b, kSize, kFirst, kSecond);

@@ -14,6 +14,7 @@
 
 #include "controls/ColorPicker.h"
 #include "controls/MySlider3.h"
+#include "bench/qt_bench_main.h"
 
 namespace {
 
@@ -99,11 +100,4 @@ BENCHMARK(BM_WheelPaint_CachedSameHue)->Unit(benchmark::kMicrosecond)->Repetitio
 BENCHMARK(BM_WheelPaint_Grab)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SliderPaint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+LUMORA_QT_BENCHMARK_MAIN()

@@ -15,6 +15,7 @@
 #include "accepted_ids.h"
 #include "app/CLumora20Dlg.h"
 #include "platform/sim_pad.h"
+#include "bench/qt_bench_main.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ BENCHMARK(BM_ModeButtonFlashBreathe);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseOffscreenUnlessNamed();
   QApplication app(argc, argv);
   plat::SimHid hid;
   g_pad = &hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
@@ -84,9 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(100);  // the state report and its acknowledgement
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunRegisteredBenchmarks(argc, argv);
   SetMainWindowHandler(nullptr);
   window.reset();
   return 0;
