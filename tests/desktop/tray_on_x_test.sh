@@ -8,14 +8,7 @@
 #   tray_on_x_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d /tmp/lumora-x-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/session.sh" lumora-x
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -m 700 "$work/run" "$work/config"
@@ -23,24 +16,10 @@ export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS  # XEmbed: no StatusNotifier host here
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
 # 800 pixels wide: trayer's icon then docks at x 777..799, y 1..23.
-Xvfb -displayfd 3 -screen 0 800x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 800x768x24
 tray_icon=(788 12)
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local seconds=$1; shift
-  local end=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
 visible_window() { xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1; }
 window_shown() { [ -n "$(visible_window)" ]; }
 window_hidden() { [ -z "$(visible_window)" ]; }

@@ -12,31 +12,14 @@
 #   wayland_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d /tmp/lumora-wl-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/session.sh" lumora-wl
 fail() { echo "FAIL: $*" >&2; for f in program weston; do [ -f "$work/$f.log" ] && sed "s/^/$f: /" "$work/$f.log" >&2; done; exit 1; }
-wait_for() {
-  local end=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
 
 mkdir -m 700 "$work/run" "$work/config"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 800x800x24
 # Weston's output window lies at 0,0 of the X screen (no window manager).
 weston --backend=x11-backend.so --shell=kiosk-shell.so --use-pixman --width=800 --height=800 \
   --socket=lumora-wl --idle-time=0 >"$work/weston.log" 2>&1 &

@@ -6,14 +6,7 @@
 #   installed_program_test.sh PROGRAM SCREENSHOT
 set -euo pipefail
 program=$1 shot=$2
-work=$(mktemp -d /tmp/lumora-installed-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../desktop/session.sh" lumora-installed
 fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
 mkdir -m 700 "$work/run" "$work/config"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
@@ -27,14 +20,6 @@ status=0
 grep -q "Unknown option 'no-such-option'" "$work/err" || fail "no clear message for a wrong option"
 echo "installed program: --version '$version', wrong option: status 2"
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local end=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
 ends_cleanly() {  # SIGTERM ends the program at once with status 0
   kill -TERM "$1"
   local status=0
@@ -42,11 +27,8 @@ ends_cleanly() {  # SIGTERM ends the program at once with status 0
   [ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
 }
 
-# The window on X: Xvfb picks its display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+# The window on X, on a private display.
+start_xvfb 1024x768x24
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
