@@ -365,20 +365,12 @@ void CLumora20Dlg::SendLightingReport(int mode) {
 void CLumora20Dlg::PreviewTimerProc() {
   // While music-rhythm mode is on, the music frames drive the preview.
   if (m_captureSwitch.m_on) return;
-  Rgb shown;
-  if (StepZone(m_leftMode, m_leftInterval, m_leftColor, /*leftZone=*/true,
-               {m_leftFlashTicks, m_leftFlashDark, m_leftBreatheTicks, m_leftBreatheFalling,
-                m_leftBreatheLevel, m_leftAuto1Ticks, m_leftAuto1Step, m_leftAuto1Rgb,
-                m_leftAuto2Ticks, m_leftAuto2Step, m_leftAuto2Rgb},
-               shown)) {
-    SetShown(m_led.m_leftShown, shown);
-  }
-  if (StepZone(m_rightMode, m_rightInterval, m_rightColor, /*leftZone=*/false,
-               {m_rightFlashTicks, m_rightFlashDark, m_rightBreatheTicks, m_rightBreatheFalling,
-                m_rightBreatheLevel, m_rightAuto1Ticks, m_rightAuto1Step, m_rightAuto1Rgb,
-                m_rightAuto2Ticks, m_rightAuto2Step, m_rightAuto2Rgb},
-               shown)) {
-    SetShown(m_led.m_rightShown, shown);
+  // Left, then right.
+  for (const ZoneView& zone : {LeftZone(), RightZone()}) {
+    Rgb shown;
+    if (StepZone(zone.mode, zone.interval, zone.color, zone.left, zone.animation, shown)) {
+      SetShown(zone.shown, shown);
+    }
   }
   // Both zones in one paint, at once: an animation frame needs no second
   // pass of the event loop (and nothing when the colours stayed, or while

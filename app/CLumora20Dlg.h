@@ -121,6 +121,35 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void StoreColorToZones();
   // StoreColorToZones, then an immediate preview update for zones in Bright.
   void ApplyPickedColor();
+  // One zone's members, addressed together so that a rule about "a zone" is
+  // written once for both: references into this window, made on demand and
+  // never kept.
+  struct ZoneView {
+    bool left;            // the left zone (the lagging column of Auto 2)
+    Switch1& zoneSwitch;  // "Left LED" / "Right LED": the zone is selected while on
+    int& mode;            // m_leftMode / m_rightMode
+    int& interval;        // m_leftInterval / m_rightInterval, 0..255
+    Rgb& color;           // m_leftColor / m_rightColor
+    int (&shown)[3];      // the preview's colour of the zone
+    ZoneAnimationRefs animation;
+  };
+  ZoneView LeftZone();
+  ZoneView RightZone();
+  // Calls f(ZoneView&) for the left zone, then the right zone, each only while
+  // its switch is on.
+  template <class F>
+  void ForSelectedZones(F&& f);
+  // Calls f(ZoneView&) for each zone m_zoneMask names (1 right, 2 left,
+  // 3 both; any other mask names none).
+  template <class F>
+  void ForMaskedZones(F&& f);
+  // Shows `color` as the zone's preview colour (a repaint if it changed).
+  void ShowZoneColor(const ZoneView& zone, Rgb color);
+  // Gives m_mode and the Interval slider's position to every selected zone,
+  // then calls restart(ZoneView&) for it.
+  template <class F>
+  void GiveModeToSelectedZones(F&& restart);
+
   // Give m_mode and the Interval slider's position to every zone whose switch
   // is on and restart that zone's preview animation. m_mode is set first.
   void StartBright();

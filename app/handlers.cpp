@@ -31,7 +31,72 @@ constexpr const char* kNotSupportedText = "Current system is not supported!";
 
 bool IsLightingMode(int mode) { return mode >= kModeBright && mode <= kModeAuto2; }
 
+constexpr Rgb kDark{0, 0, 0};
+
 }  // namespace
+
+// ---- Zones -------------------------------------------------------------------
+
+CLumora20Dlg::ZoneView CLumora20Dlg::LeftZone() {
+  return {true,
+          m_leftSwitch,
+          m_leftMode,
+          m_leftInterval,
+          m_leftColor,
+          m_led.m_leftShown,
+          {m_leftFlashTicks, m_leftFlashDark, m_leftBreatheTicks, m_leftBreatheFalling,
+           m_leftBreatheLevel, m_leftAuto1Ticks, m_leftAuto1Step, m_leftAuto1Rgb, m_leftAuto2Ticks,
+           m_leftAuto2Step, m_leftAuto2Rgb}};
+}
+
+CLumora20Dlg::ZoneView CLumora20Dlg::RightZone() {
+  return {false,
+          m_rightSwitch,
+          m_rightMode,
+          m_rightInterval,
+          m_rightColor,
+          m_led.m_rightShown,
+          {m_rightFlashTicks, m_rightFlashDark, m_rightBreatheTicks, m_rightBreatheFalling,
+           m_rightBreatheLevel, m_rightAuto1Ticks, m_rightAuto1Step, m_rightAuto1Rgb,
+           m_rightAuto2Ticks, m_rightAuto2Step, m_rightAuto2Rgb}};
+}
+
+template <class F>
+void CLumora20Dlg::ForSelectedZones(F&& f) {
+  for (ZoneView zone : {LeftZone(), RightZone()}) {
+    if (zone.zoneSwitch.m_on) f(zone);
+  }
+}
+
+template <class F>
+void CLumora20Dlg::ForMaskedZones(F&& f) {
+  // Compared as whole masks, not bit by bit: a mask outside 1..3 names no zone.
+  if (m_zoneMask == kZoneMaskLeft || m_zoneMask == kZoneMaskBoth) {
+    ZoneView zone = LeftZone();
+    f(zone);
+  }
+  if (m_zoneMask == kZoneMaskRight || m_zoneMask == kZoneMaskBoth) {
+    ZoneView zone = RightZone();
+    f(zone);
+  }
+}
+
+void CLumora20Dlg::ShowZoneColor(const ZoneView& zone, Rgb color) {
+  zone.shown[0] = color.r;
+  zone.shown[1] = color.g;
+  zone.shown[2] = color.b;
+  m_led.Refresh();
+}
+
+template <class F>
+void CLumora20Dlg::GiveModeToSelectedZones(F&& restart) {
+  const int interval = m_intervalSlider.m_value;
+  ForSelectedZones([&](ZoneView& zone) {
+    zone.mode = m_mode;
+    zone.interval = interval;
+    restart(zone);
+  });
+}
 
 // ---- Handlers ----------------------------------------------------------------
 
@@ -73,14 +138,10 @@ LPARAM_T CLumora20Dlg::OnLightsToggle(WPARAM_T id, LPARAM_T state) {
     SendLightingReport(m_mode);
     // The zones get their mode and colour back; their animations carry on
     // from where they were.
-    if (m_leftSwitch.m_on) {
-      m_leftMode = m_mode;
-      m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
-    }
-    if (m_rightSwitch.m_on) {
-      m_rightMode = m_mode;
-      m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
-    }
+    ForSelectedZones([&](ZoneView& zone) {
+      zone.mode = m_mode;
+      ShowZoneColor(zone, zone.color);
+    });
   } else if (state == 0) {
     m_savedMode = m_mode;
     m_mode = kModeOff;
@@ -88,14 +149,10 @@ LPARAM_T CLumora20Dlg::OnLightsToggle(WPARAM_T id, LPARAM_T state) {
     SendLightingReport(kModeOff);
     // Only the selected zones go dark; an unselected one keeps its mode and
     // goes on animating.
-    if (m_leftSwitch.m_on) {
-      m_leftMode = kModeOff;
-      m_led.SetLeftColor(0, 0, 0);
-    }
-    if (m_rightSwitch.m_on) {
-      m_rightMode = kModeOff;
-      m_led.SetRightColor(0, 0, 0);
-    }
+    ForSelectedZones([&](ZoneView& zone) {
+      zone.mode = kModeOff;
+      ShowZoneColor(zone, kDark);
+    });
   }
   SyncPreviewTimer();
   return 0;
@@ -105,8 +162,7 @@ LPARAM_T CLumora20Dlg::OnSliderMoved(WPARAM_T id, LPARAM_T position) {
   if (id == static_cast<WPARAM_T>(IDC_INTERVAL_SLIDER)) {
     // The preview picks the new speed up at its next tick, without a restart.
     const int interval = m_intervalSlider.m_value;
-    if (m_zoneMask == kZoneMaskRight || m_zoneMask == kZoneMaskBoth) m_rightInterval = interval;
-    if (m_zoneMask == kZoneMaskLeft || m_zoneMask == kZoneMaskBoth) m_leftInterval = interval;
+    ForMaskedZones([&](ZoneView& zone) { zone.interval = interval; });
     SendLightingReport(m_mode);
   } else if (id == static_cast<WPARAM_T>(IDC_BRIGHTNESS_SLIDER)) {
     // Sent in every mode, also in Auto (whose report has no brightness) and
@@ -155,7 +211,8 @@ LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
 LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
   const bool left = id == static_cast<WPARAM_T>(IDC_LEFT_SWITCH);
   if (!left && id != static_cast<WPARAM_T>(IDC_RIGHT_SWITCH)) return 0;
-  Switch1& toggled = left ? m_leftSwitch : m_rightSwitch;
+  const ZoneView zone = left ? LeftZone() : RightZone();
+  Switch1& toggled = zone.zoneSwitch;
   int mask = kZoneMaskLeft * m_leftSwitch.m_on + m_rightSwitch.m_on;
   if (mask == 0) {
     // The user switched off the only selected zone: it stays selected.
@@ -169,7 +226,7 @@ LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
     StartMode(m_mode);
   }
   if (!toggled.m_on && m_captureSwitch.m_on) {
-    (left ? m_leftMode : m_rightMode) = kModeBright;
+    zone.mode = kModeBright;
   }
   if (m_mode != kModeAuto2) SendLightingReport(m_mode);  // Auto 2: nothing is sent
   SyncPreviewTimer();
@@ -193,8 +250,7 @@ LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
     StartMusicTimer();
     ShowModeButtons(kModeOff);
     m_savedMode = m_mode;
-    if (m_leftSwitch.m_on) m_led.SetLeftColor(0, 0, 0);
-    if (m_rightSwitch.m_on) m_led.SetRightColor(0, 0, 0);
+    ForSelectedZones([&](ZoneView& zone) { ShowZoneColor(zone, kDark); });
   } else if (state == 0) {
     StopMusicTimer();
     m_mode = m_savedMode;
@@ -204,18 +260,11 @@ LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
     SendLightingReport(m_mode);
     // Lights off and Bright are shown here; the other modes' colours come
     // from the animation.
-    if (m_leftSwitch.m_on) {
-      m_leftMode = m_mode;
-      if (m_mode == kModeOff) m_led.SetLeftColor(0, 0, 0);
-      if (m_mode == kModeBright) m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
-    }
-    if (m_rightSwitch.m_on) {
-      m_rightMode = m_mode;
-      if (m_mode == kModeOff) m_led.SetRightColor(0, 0, 0);
-      if (m_mode == kModeBright) {
-        m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
-      }
-    }
+    ForSelectedZones([&](ZoneView& zone) {
+      zone.mode = m_mode;
+      if (m_mode == kModeOff) ShowZoneColor(zone, kDark);
+      if (m_mode == kModeBright) ShowZoneColor(zone, zone.color);
+    });
   }
   SyncPreviewTimer();  // timer 3 rests while the music frames drive the preview
   return 0;
@@ -226,8 +275,7 @@ LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
 void CLumora20Dlg::StoreColorToZones() {
   const Rgb color =
       HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation, m_colorPicker.m_value);
-  if (m_zoneMask == kZoneMaskRight || m_zoneMask == kZoneMaskBoth) m_rightColor = color;
-  if (m_zoneMask == kZoneMaskLeft || m_zoneMask == kZoneMaskBoth) m_leftColor = color;
+  ForMaskedZones([&](ZoneView& zone) { zone.color = color; });
 }
 
 void CLumora20Dlg::ApplyPickedColor() {
@@ -238,100 +286,50 @@ void CLumora20Dlg::ApplyPickedColor() {
   if (m_zoneMask == kZoneMaskBoth) {
     // Both zones are redrawn even when only one of them is in Bright.
     if (m_leftMode == kModeBright || m_rightMode == kModeBright) {
-      m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
-      m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
+      for (const ZoneView& zone : {LeftZone(), RightZone()}) ShowZoneColor(zone, zone.color);
     }
-  } else if (m_zoneMask == kZoneMaskLeft) {
-    if (m_leftMode == kModeBright) m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
-  } else if (m_zoneMask == kZoneMaskRight) {
-    if (m_rightMode == kModeBright) {
-      m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
-    }
+    return;
   }
+  ForMaskedZones([&](ZoneView& zone) {
+    if (zone.mode == kModeBright) ShowZoneColor(zone, zone.color);
+  });
 }
 
 void CLumora20Dlg::StartBright() {
   StoreColorToZones();  // first: the zones show their new colour at once
-  const int interval = m_intervalSlider.m_value;
-  if (m_leftSwitch.m_on) {
-    m_leftMode = m_mode;
-    m_leftInterval = interval;
-    m_led.SetLeftColor(m_leftColor.r, m_leftColor.g, m_leftColor.b);
-  }
-  if (m_rightSwitch.m_on) {
-    m_rightMode = m_mode;
-    m_rightInterval = interval;
-    m_led.SetRightColor(m_rightColor.r, m_rightColor.g, m_rightColor.b);
-  }
+  GiveModeToSelectedZones([&](ZoneView& zone) { ShowZoneColor(zone, zone.color); });
 }
 
 void CLumora20Dlg::StartFlash() {
-  const int interval = m_intervalSlider.m_value;
-  if (m_leftSwitch.m_on) {
-    m_leftMode = m_mode;
-    m_leftInterval = interval;
-    m_leftFlashTicks = 0;
-    m_leftFlashDark = 0;
-  }
-  if (m_rightSwitch.m_on) {
-    m_rightMode = m_mode;
-    m_rightInterval = interval;
-    m_rightFlashTicks = 0;
-    m_rightFlashDark = 0;
-  }
+  GiveModeToSelectedZones([](ZoneView& zone) {
+    zone.animation.flashTicks = 0;
+    zone.animation.flashDark = 0;
+  });
   StoreColorToZones();
 }
 
 void CLumora20Dlg::StartBreathe() {
-  const int interval = m_intervalSlider.m_value;
-  if (m_leftSwitch.m_on) {
-    m_leftMode = m_mode;
-    m_leftInterval = interval;
-    m_leftBreatheTicks = 0;
-    m_leftBreatheFalling = 0;  // rising
-    m_leftBreatheLevel = 0;
-  }
-  if (m_rightSwitch.m_on) {
-    m_rightMode = m_mode;
-    m_rightInterval = interval;
-    m_rightBreatheTicks = 0;
-    m_rightBreatheFalling = 0;
-    m_rightBreatheLevel = 0;
-  }
+  GiveModeToSelectedZones([](ZoneView& zone) {
+    zone.animation.breatheTicks = 0;
+    zone.animation.breatheFalling = 0;  // rising
+    zone.animation.breatheLevel = 0;
+  });
   StoreColorToZones();
 }
 
 void CLumora20Dlg::StartAuto1() {
   // The Auto cycles make their own colours: the wheel's is not stored.
-  const int interval = m_intervalSlider.m_value;
-  if (m_leftSwitch.m_on) {
-    m_leftMode = m_mode;
-    m_leftInterval = interval;
-    m_leftAuto1Ticks = 0;
-    m_leftAuto1Step = 0;
-  }
-  if (m_rightSwitch.m_on) {
-    m_rightMode = m_mode;
-    m_rightInterval = interval;
-    m_rightAuto1Ticks = 0;
-    m_rightAuto1Step = 0;
-  }
+  GiveModeToSelectedZones([](ZoneView& zone) {
+    zone.animation.auto1Ticks = 0;
+    zone.animation.auto1Step = 0;
+  });
 }
 
 void CLumora20Dlg::StartAuto2() {
-  const int interval = m_intervalSlider.m_value;
-  if (m_leftSwitch.m_on) {
-    m_leftMode = m_mode;
-    m_leftInterval = interval;
-    m_leftAuto2Ticks = 0;
-    m_leftAuto2Step = 0;
-  }
-  if (m_rightSwitch.m_on) {
-    m_rightMode = m_mode;
-    m_rightInterval = interval;
-    m_rightAuto2Ticks = 0;
-    m_rightAuto2Step = 0;
-  }
+  GiveModeToSelectedZones([](ZoneView& zone) {
+    zone.animation.auto2Ticks = 0;
+    zone.animation.auto2Step = 0;
+  });
 }
 
 void CLumora20Dlg::StartMode(int mode) {
