@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   auto hid = plat::MakeHidrawAccess();
   LumoraBackends backends;
   backends.hid = hid.get();
-  backends.createMeter = [](int& result) { return plat::CreateDefaultOutputMeter(result); };
+  backends.createMeter = [](int& result) { return plat::CreateDefaultOutputMeter(result, kProductName); };
   CLumora20App app(backends);
   app.InitInstance();
   return app.ExitInstance();

@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -87,8 +88,10 @@ class PeakMeter {
 // once: the meter connects on its own thread (one attempt now; while active,
 // again every kAudioRetryMs until a server answers, and after the server went
 // away). `resultCode` is kAudioOk when the meter was made; nullptr and a
-// non-zero code only when its thread could not be started.
-std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode);
+// non-zero code only when its thread could not be started. `clientName` is
+// the name the server's mixers show for the program.
+std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode,
+                                                    const std::string& clientName = "Peak meter");
 
 // Bound on one connection attempt (connect, authorise, ready), in
 // milliseconds: a stuck server is given up after this and tried again later.

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/audio_meter.h"
 #include "platform/log.h"
@@ -45,7 +46,6 @@
 namespace plat {
 namespace {
 
-constexpr char kClientName[] = "Lumora 2.0";
 constexpr char kStreamName[] = "Peak meter";
 // The server's alias for its current default output.
 constexpr char kDefaultSinkName[] = "@DEFAULT_SINK@";
@@ -62,7 +62,9 @@ constexpr float kFullScale = 1.0f;
 
 class PulsePeakMeter final : public PeakMeter {
  public:
-  PulsePeakMeter() = default;
+  // `clientName`: the name the server shows for this client (its mixers list
+  // it as an application).
+  explicit PulsePeakMeter(std::string clientName) : m_clientName(std::move(clientName)) {}
   PulsePeakMeter(const PulsePeakMeter&) = delete;
   PulsePeakMeter& operator=(const PulsePeakMeter&) = delete;
 
@@ -173,7 +175,7 @@ class PulsePeakMeter final : public PeakMeter {
   void Connect() {
     if (m_context) return;
     m_timedOut = false;
-    m_context = pa_context_new(m_api, kClientName);
+    m_context = pa_context_new(m_api, m_clientName.c_str());
     if (!m_context) {
       ArmRetry();
       return;
@@ -465,6 +467,7 @@ class PulsePeakMeter final : public PeakMeter {
 
   // Made by Start() before the loop thread exists; read-only afterwards.
   pa_threaded_mainloop* m_loop = nullptr;
+  const std::string m_clientName;
   pa_mainloop_api* m_api = nullptr;
   int m_wakeFd = -1;
   pa_io_event* m_wakeEvent = nullptr;
@@ -503,8 +506,8 @@ class PulsePeakMeter final : public PeakMeter {
 
 }  // namespace
 
-std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode) {
-  auto meter = std::make_unique<PulsePeakMeter>();
+std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode, const std::string& clientName) {
+  auto meter = std::make_unique<PulsePeakMeter>(clientName);
   resultCode = meter->Start();
   if (resultCode != kAudioOk) return nullptr;
   return meter;

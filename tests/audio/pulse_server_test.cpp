@@ -267,16 +267,19 @@ TEST_F(RealServer, MeterMadeBeforeTheServerStartsReadsItOnceItRuns) {
 TEST_F(RealServer, InactiveMeterIsCorkedAndDoesNotReconnect) {
   StartWithOutput("lumora_a");
   int code = -99;
-  auto meter = plat::CreateDefaultOutputMeter(code);
+  // The client's name is how the server's lists tell our stream and client.
+  auto meter = plat::CreateDefaultOutputMeter(code, "lumora-meter-under-test");
   ASSERT_NE(meter, nullptr);
   const auto ourStream = [] {
-    return soundtest::Output("pactl list source-outputs").find("Lumora 2.0") != std::string::npos;
+    return soundtest::Output("pactl list source-outputs").find("lumora-meter-under-test") !=
+           std::string::npos;
   };
   const auto corked = [] {
     return soundtest::Output("pactl list source-outputs").find("Corked: yes") != std::string::npos;
   };
   const auto connected = [] {
-    return soundtest::Output("pactl list clients").find("Lumora 2.0") != std::string::npos;
+    return soundtest::Output("pactl list clients").find("lumora-meter-under-test") !=
+           std::string::npos;
   };
   ASSERT_TRUE(soundtest::WaitFor(ourStream, milliseconds(3000)));
   EXPECT_TRUE(corked());
