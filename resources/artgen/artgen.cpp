@@ -41,13 +41,16 @@
 #include <cstdlib>
 #include <map>
 
+#include "resources/skin_ids.h"
+
 namespace {
 
 // ---------------------------------------------------------------- constants
 
-// Key colours of the skin.
-const QRgb kKeyGrey = qRgb(54, 54, 54);  // images of sliders, buttons, switches
-const QRgb kKeyBlack = qRgb(0, 0, 0);    // LED preview frame (image 200)
+// Key colours of the skin: kKeyGrey for the images of sliders, buttons and
+// switches, kKeyBlack for the LED preview frame.
+using skin::kKeyBlack;
+using skin::kKeyGrey;
 
 // Window size in pixels.
 constexpr int kWinW = 360;
@@ -997,34 +1000,35 @@ int main(int argc, char** argv) {
     const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
     const QImage bg = DrawBackground();
     std::map<int, QImage> img;
-    img[199] = bg;
-    img[149] = SliderTrack(bg);
-    img[150] = Knob(true);
-    img[174] = Knob(false);
-    img[152] = SwitchBody(Crop(bg, kLeftSwitch), 55, 28);
-    img[156] = SwitchBody(Crop(bg, kCaptureSwitch), 49, 27);
+    img[skin::kBackground] = bg;
+    img[skin::kSliderTrack] = SliderTrack(bg);
+    img[skin::kSliderKnobEnabled] = Knob(true);
+    img[skin::kSliderKnobDisabled] = Knob(false);
+    img[skin::kSwitch1Body] = SwitchBody(Crop(bg, kLeftSwitch), 55, 28);
+    img[skin::kSwitch2Body] = SwitchBody(Crop(bg, kCaptureSwitch), 49, 27);
     // Knobs blend against the switch body they sit on.
-    img[154] = SwitchKnob(Crop(img[152], QRect(30, 4, 20, 20)), 20, true, QColor(80, 72, 71));
-    img[155] = SwitchKnob(Crop(img[152], QRect(5, 4, 20, 20)), 20, false, QColor(80, 72, 71));
-    img[157] = SwitchKnob(Crop(img[156], QRect(28, 6, 16, 16)), 16, true, QColor(95, 78, 78));
-    img[159] = SwitchKnob(Crop(img[156], QRect(7, 6, 16, 16)), 16, false, QColor(95, 78, 78));
+    img[skin::kSwitch1KnobOn] = SwitchKnob(Crop(img[skin::kSwitch1Body], QRect(30, 4, 20, 20)), 20, true, QColor(80, 72, 71));
+    img[skin::kSwitch1KnobOff] = SwitchKnob(Crop(img[skin::kSwitch1Body], QRect(5, 4, 20, 20)), 20, false, QColor(80, 72, 71));
+    img[skin::kSwitch2KnobOn] = SwitchKnob(Crop(img[skin::kSwitch2Body], QRect(28, 6, 16, 16)), 16, true, QColor(95, 78, 78));
+    img[skin::kSwitch2KnobOff] = SwitchKnob(Crop(img[skin::kSwitch2Body], QRect(7, 6, 16, 16)), 16, false, QColor(95, 78, 78));
     const QImage pillUnder = Crop(bg, QRect(kModeX[0], kModeY, kModeW, kModeH));
-    img[162] = ModePill(pillUnder, true);
-    img[163] = ModePill(pillUnder, false);
-    img[170] = MenuButton(bg, false);
-    img[171] = MenuButton(bg, true);
-    img[186] = PowerButton(bg, true);
-    img[187] = PowerButton(bg, false);
-    img[192] = Crop(bg, kPatch192);
-    img[193] = Crop(bg, kPatch193);
-    img[200] = LedFrame(bg);
+    img[skin::kModePressed] = ModePill(pillUnder, true);
+    img[skin::kModeReleased] = ModePill(pillUnder, false);
+    img[skin::kMenuReleased] = MenuButton(bg, false);
+    img[skin::kMenuPressed] = MenuButton(bg, true);
+    img[skin::kPowerOn] = PowerButton(bg, true);
+    img[skin::kPowerOff] = PowerButton(bg, false);
+    img[skin::kWheelPatchBelow] = Crop(bg, kPatch192);
+    img[skin::kWheelPatchAbove] = Crop(bg, kPatch193);
+    img[skin::kLedFrame] = LedFrame(bg);
 
     for (const auto& [id, image] : img) ok = Save(image, QDir(dir).filePath(QString::number(id) + suffix)) && ok;
   }
   g_scale = 1;
   // Icon 128: 64 x 64, and its @2x variant of 128 x 128 from the same drawing.
-  ok = Save(Icon(64), QDir(dir).filePath("128.png"), true) && ok;
-  ok = Save(Icon(128), QDir(dir).filePath("128@2x.png"), true) && ok;
+  const QString icon = QString::number(skin::kIcon);
+  ok = Save(Icon(64), QDir(dir).filePath(icon + ".png"), true) && ok;
+  ok = Save(Icon(128), QDir(dir).filePath(icon + "@2x.png"), true) && ok;
   if (argc >= 3) {
     // <theme dir>/<S>x<S>/apps/lumora.png for every theme size.
     const QDir theme(QString::fromLocal8Bit(argv[2]));
