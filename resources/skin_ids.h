@@ -9,8 +9,9 @@
 // are 24-bit RGB; all but the opaque ones use the key kKeyGrey unless noted.
 //
 // resources/CMakeLists.txt embeds one image for every line of the form
-// "inline constexpr int k<Name> = <id>;" in this file: add an image here and
-// nowhere else, and give nothing else that form.
+// "inline constexpr int k<Name> = <id>;" in this file, and stops configuring
+// if an int constant here is written otherwise: every int constant here is an
+// image. Add an image here and nowhere else.
 #include <QRgb>
 #include <QString>
 
