@@ -22,6 +22,7 @@
 #include "lighting/input_report.h"
 #include "lighting/music.h"
 #include "lighting/reports.h"
+#include "resources/window_layout.h"
 
 namespace {
 // The About item that the window's menu offers in place of a system menu:
@@ -109,38 +110,36 @@ bool CLumora20Dlg::OnInitDialog() {
     m_audioMeter = m_backends.createMeter(m_audioResult);
   }
 
-  setFixedSize(kWindowWidth, kWindowHeight);
-  m_minimizeRect = RectLTRB(267, 8, 283, 21);
-  m_closeRect = RectLTRB(335, 5, 352, 20);
+  setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+  m_minimizeRect = layout::kMinimizeHot.As<QRect>();
+  m_closeRect = layout::kCloseHot.As<QRect>();
 
   // The controls, in creation order (later ones lie on top of earlier ones).
-  m_colorPicker.Create(RectLTRB(0, 38, 360, 321), this, IDC_COLOR_PICKER);
-  m_brightnessSlider.Create(RectLTRB(0, 331, 360, 380), this, IDC_BRIGHTNESS_SLIDER);
+  m_colorPicker.Create(layout::kColorPicker.As<QRect>(), this, IDC_COLOR_PICKER);
+  m_brightnessSlider.Create(layout::kBrightnessSlider.As<QRect>(), this, IDC_BRIGHTNESS_SLIDER);
   m_brightnessSlider.m_max = 100;
   m_brightnessSlider.m_value = 50;
   m_brightnessSlider.PlaceKnob();
   m_brightnessSlider.Refresh();
-  m_intervalSlider.Create(RectLTRB(0, 383, 360, 432), this, IDC_INTERVAL_SLIDER);
+  m_intervalSlider.Create(layout::kIntervalSlider.As<QRect>(), this, IDC_INTERVAL_SLIDER);
   m_intervalSlider.m_max = 255;
   m_intervalSlider.m_value = 50;
   m_intervalSlider.PlaceKnob();
   m_intervalSlider.Refresh();
-  m_leftSwitch.Create(RectLTRB(112, 431, 167, 459), this, IDC_LEFT_SWITCH);
-  m_rightSwitch.Create(RectLTRB(268, 431, 323, 459), this, IDC_RIGHT_SWITCH);
-  m_captureSwitch.Create(RectLTRB(21, 550, 70, 577), this, IDC_CAPTURE_SWITCH);
+  m_leftSwitch.Create(layout::kLeftSwitch.As<QRect>(), this, IDC_LEFT_SWITCH);
+  m_rightSwitch.Create(layout::kRightSwitch.As<QRect>(), this, IDC_RIGHT_SWITCH);
+  m_captureSwitch.Create(layout::kCaptureSwitch.As<QRect>(), this, IDC_CAPTURE_SWITCH);
   m_captureSwitch.m_on = 1;
   m_captureSwitch.Refresh();
-  static const int kModeButtonLeft[5] = {22, 88, 154, 221, 287};
   for (int i = 0; i < 5; ++i) {
-    m_modeButtons[i].Create(RectLTRB(kModeButtonLeft[i], 480, kModeButtonLeft[i] + 49, 506), this,
-                            IDC_MODE_BUTTON_FIRST + i);
+    m_modeButtons[i].Create(layout::ModeButton(i).As<QRect>(), this, IDC_MODE_BUTTON_FIRST + i);
   }
-  m_powerButton.Create(RectLTRB(0, 660, 35, 695), this, IDC_POWER_BUTTON);
-  m_menuButton.Create(RectLTRB(12, 8, 35, 31), this, IDC_MENU_BUTTON);
-  m_fileMenu.Create(RectLTRB(10, 41, 150, 130), this, IDC_FILE_MENU);
+  m_powerButton.Create(layout::kPowerButton.As<QRect>(), this, IDC_POWER_BUTTON);
+  m_menuButton.Create(layout::kMenuButton.As<QRect>(), this, IDC_MENU_BUTTON);
+  m_fileMenu.Create(layout::kFileMenu.As<QRect>(), this, IDC_FILE_MENU);
   m_fileMenu.hide();
-  m_stateLamp.Create(RectLTRB(122, 12, 137, 27), this, IDC_STATE_LAMP);
-  m_led.Create(RectLTRB(152, 574, 360, 695), this, IDC_LED);
+  m_stateLamp.Create(layout::kStateLamp.As<QRect>(), this, IDC_STATE_LAMP);
+  m_led.Create(layout::kLed.As<QRect>(), this, IDC_LED);
   // Input reaches the controls before any message of theirs reaches this
   // window, and they change their own state first (a switch flips at the
   // press): an unseen animation (a minimised window stays clickable where no

@@ -61,8 +61,6 @@ inline constexpr const char* kTrayTip = kProductName;
 inline constexpr const char* kQuitQuestion = "Are you sure you want to quit?";
 inline constexpr const char* kTrayOpenText = "Open Interface";  // tray menu command 1101
 inline constexpr const char* kTrayExitText = "Exit";            // tray menu command 1102
-inline constexpr int kWindowWidth = 360;
-inline constexpr int kWindowHeight = 695;
 
 class CLumora20Dlg : public QDialog, public MessageHandler {
   // Declared first: the link below runs on these, and the notifier must

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "lighting/color.h"
+#include "resources/window_layout.h"
 
 namespace wheel {
 namespace {
@@ -287,10 +288,13 @@ void ColorPicker::DrawLayers(QImage& compose) {
   // surface's scale.
   const int scale = SkinScaleFor(compose.devicePixelRatio());
   QPainter p(&compose);
-  const QImage& high = LoadSkinImage(IMG_WHEEL_PATCH_HIGH, scale);
-  if (!high.isNull()) p.drawImage(QPoint(161, 12), high, QRect(0, 0, 43 * scale, 36 * scale));
-  const QImage& low = LoadSkinImage(IMG_WHEEL_PATCH_LOW, scale);
-  if (!low.isNull()) p.drawImage(QPoint(162, 241), low, QRect(0, 0, 43 * scale, 33 * scale));
+  const auto drawPatch = [&](int id, const layout::Box& at) {
+    const QImage& patch = LoadSkinImage(id, scale);
+    if (!patch.isNull())
+      p.drawImage(QPoint(at.left, at.top), patch, QRect(0, 0, at.Width() * scale, at.Height() * scale));
+  };
+  drawPatch(IMG_WHEEL_PATCH_HIGH, layout::kWheelPatchAbove);
+  drawPatch(IMG_WHEEL_PATCH_LOW, layout::kWheelPatchBelow);
 }
 
 std::vector<int> ColorPicker::Look() const {

@@ -17,37 +17,38 @@
 #include <vector>
 
 #include "platform/window_messages.h"
+#include "resources/skin_ids.h"
 
 class QMouseEvent;
 
 // ---------------------------------------------------------------------------
-// Image table: ids of the program's skin images (24-bit RGB pictures).
+// Image table: the controls' names for the skin images and key colours of the
+// one table, resources/skin_ids.h (ids, sizes, keys are written there only).
 // ---------------------------------------------------------------------------
 enum SkinImageId : int {
-  IMG_SLIDER_TRACK = 149,       // 360 x 49, slider track and arrows
-  IMG_SLIDER_KNOB_ON = 150,     // 32 x 32, slider knob while its enabled flag is set
-  IMG_SLIDER_KNOB_OFF = 174,    // 32 x 32, slider knob while its enabled flag is clear
-  IMG_SWITCH1_BODY = 152,       // 55 x 28, zone switch track
-  IMG_SWITCH1_KNOB_ON = 154,    // 20 x 20, drawn at (30, 4)
-  IMG_SWITCH1_KNOB_OFF = 155,   // 20 x 20, drawn at (5, 4)
-  IMG_SWITCH2_BODY = 156,       // 49 x 27, capture switch track
-  IMG_SWITCH2_KNOB_ON = 157,    // 16 x 16, drawn at (28, 6)
-  IMG_SWITCH2_KNOB_OFF = 159,   // 16 x 16, drawn at (7, 6)
-  IMG_BUTTON1_PRESSED = 162,    // 49 x 26, mode button pressed
-  IMG_BUTTON1_RELEASED = 163,   // 49 x 26, mode button not pressed
-  IMG_BUTTON3_RELEASED = 170,   // 23 x 23, menu button not pressed
-  IMG_BUTTON3_PRESSED = 171,    // 23 x 23, menu button pressed
-  IMG_BUTTON2_ON = 186,         // 35 x 35, lights toggle on
-  IMG_BUTTON2_OFF = 187,        // 35 x 35, lights toggle off
-  IMG_WHEEL_PATCH_LOW = 192,    // 43 x 33, colour wheel patch at (162, 241), opaque
-  IMG_WHEEL_PATCH_HIGH = 193,   // 43 x 36, colour wheel patch at (161, 12), opaque
-  IMG_WINDOW_BACKGROUND = 199,  // 360 x 695, the whole main window
-  IMG_LED_FRAME = 200,          // 208 x 121, preview frame, black is transparent
+  IMG_SLIDER_TRACK = skin::kSliderTrack,
+  IMG_SLIDER_KNOB_ON = skin::kSliderKnobEnabled,  // while the slider's enabled flag is set
+  IMG_SLIDER_KNOB_OFF = skin::kSliderKnobDisabled,
+  IMG_SWITCH1_BODY = skin::kSwitch1Body,  // zone switch
+  IMG_SWITCH1_KNOB_ON = skin::kSwitch1KnobOn,
+  IMG_SWITCH1_KNOB_OFF = skin::kSwitch1KnobOff,
+  IMG_SWITCH2_BODY = skin::kSwitch2Body,  // capture switch
+  IMG_SWITCH2_KNOB_ON = skin::kSwitch2KnobOn,
+  IMG_SWITCH2_KNOB_OFF = skin::kSwitch2KnobOff,
+  IMG_BUTTON1_PRESSED = skin::kModePressed,  // mode button
+  IMG_BUTTON1_RELEASED = skin::kModeReleased,
+  IMG_BUTTON3_RELEASED = skin::kMenuReleased,  // menu button
+  IMG_BUTTON3_PRESSED = skin::kMenuPressed,
+  IMG_BUTTON2_ON = skin::kPowerOn,  // lights toggle
+  IMG_BUTTON2_OFF = skin::kPowerOff,
+  IMG_WHEEL_PATCH_LOW = skin::kWheelPatchBelow,
+  IMG_WHEEL_PATCH_HIGH = skin::kWheelPatchAbove,
+  IMG_WINDOW_BACKGROUND = skin::kBackground,
+  IMG_LED_FRAME = skin::kLedFrame,
 };
 
-// Transparent key colours (0xAARRGGBB; only the RGB part is compared).
-constexpr QRgb SKIN_KEY_COLOR = 0xFF363636;  // RGB(54, 54, 54): buttons, switches, slider
-constexpr QRgb LED_KEY_COLOR = 0xFF000000;   // RGB(0, 0, 0): the preview's frame
+constexpr QRgb SKIN_KEY_COLOR = skin::kKeyGrey;  // buttons, switches, slider
+constexpr QRgb LED_KEY_COLOR = skin::kKeyBlack;  // the preview's frame
 
 // Every image exists at two scales: 1 (the sizes of the table, for ordinary
 // screens) and 2 (twice the pixels in each direction, drawn anew for screens
