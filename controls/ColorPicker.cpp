@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "controls/mouse_keys.h"
+#include "controls/skin_images.h"
 #include "lighting/color.h"
 
 namespace wheel {

@@ -1,5 +1,8 @@
 #include "controls/MyButton2.h"
 
+#include "controls/skin_draw.h"
+#include "controls/skin_images.h"
+
 bool MyButton2::Create(const QRect& rect, QWidget* parent, int id) {
   m_on = 0;
   return SkinControl::Create(rect, parent, id);

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/mouse_keys.h"
+#include "controls/skin_draw.h"
+#include "controls/skin_images.h"
+#include "controls/skin_text.h"
+#include "controls/stroke_painter.h"
+
 namespace {
 
 // Track geometry, client pixels.

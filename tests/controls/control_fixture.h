@@ -13,7 +13,8 @@
 #include <QWindow>
 #include <vector>
 
-#include "controls/skin.h"
+#include "controls/mouse_delivery.h"
+#include "controls/skin_images.h"
 #include "platform/window_messages.h"
 
 #include "recording_main_window.h"

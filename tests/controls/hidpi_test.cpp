@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "controls/skin.h"
+#include "controls/skin_images.h"
 #include "window_harness.h"
 
 namespace {

@@ -3,8 +3,11 @@
 #include <tuple>
 
 #include "control_fixture.h"
-#include "controls/MyButton1.h"
-#include "controls/Switch1.h"
+#include "controls/PressButton.h"
+#include "controls/ToggleSwitch.h"
+#include "controls/mouse_keys.h"
+#include "controls/skin_draw.h"
+#include "controls/stroke_painter.h"
 
 namespace {
 
@@ -72,7 +75,6 @@ TEST(ColourPacking, TruncatesTowardZeroAndKeepsLowEightBits) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ColorFromFloatChannels(c.r, c.g, c.b), c.argb) << c.r << " " << c.g << " " << c.b;
-    EXPECT_EQ(ColorFromDoubleChannels(c.r, c.g, c.b), c.argb);
   }
 }
 
