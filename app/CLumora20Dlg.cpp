@@ -81,7 +81,6 @@ CLumora20Dlg::~CLumora20Dlg() {
   // once, so the link's teardown (its destructor joins its threads) cannot
   // wait for a window that no longer handles messages.
   OnDestroy();
-  if (GetMainWindowHandler() == this) SetMainWindowHandler(nullptr);
 }
 
 bool CLumora20Dlg::Initialise() {
@@ -145,11 +144,13 @@ bool CLumora20Dlg::OnInitDialog() {
   m_fileMenu.hide();
   m_stateLamp.Create(RectLTRB(122, 12, 137, 27), this, IDC_STATE_LAMP);
   m_led.Create(RectLTRB(152, 574, 360, 695), this, IDC_LED);
-  // Input reaches the controls before any message of theirs reaches this
-  // window, and they change their own state first (a switch flips at the
-  // press): an unseen animation (a minimised window stays clickable where no
-  // window manager unmaps it) catches up before that.
-  for (QWidget* control : findChildren<SkinControl*>(Qt::FindDirectChildrenOnly)) {
+  // Every control reports to this window. Input reaches the controls before
+  // any message of theirs reaches this window, and they change their own
+  // state first (a switch flips at the press): an unseen animation (a
+  // minimised window stays clickable where no window manager unmaps it)
+  // catches up before that.
+  for (SkinControl* control : findChildren<SkinControl*>(Qt::FindDirectChildrenOnly)) {
+    ReportTo(*control, *this);
     control->installEventFilter(this);
   }
 

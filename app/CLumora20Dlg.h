@@ -54,6 +54,9 @@ enum : int {
   IDC_LED = 241,
 };
 
+// The tray icon's message; wParam 128, lParam the mouse message.
+enum : uint32_t { MSG_TRAY_ICON = 1103 };
+
 inline constexpr const char* kWindowText = kProductName;
 inline constexpr const char* kTrayTip = kProductName;
 inline constexpr const char* kQuitQuestion = "Are you sure you want to quit?";

@@ -29,8 +29,17 @@ bool SkinControl::Create(const QRect& rect, QWidget* parent, int id) {
   return true;
 }
 
-LPARAM_T SkinControl::NotifyMainWindow(uint32_t message, LPARAM_T lParam) {
-  return SendToMainWindow(message, static_cast<WPARAM_T>(m_id), lParam);
+void SkinControl::NotifyMainWindow(uint32_t message, LPARAM_T lParam) {
+  emit Notified(message, static_cast<WPARAM_T>(m_id), lParam);
+}
+
+void ReportTo(SkinControl& control, MessageHandler& handler) {
+  QObject::connect(
+      &control, &SkinControl::Notified, &control,
+      [&handler](uint32_t message, WPARAM_T wParam, LPARAM_T lParam) {
+        handler.HandleMessage(message, wParam, lParam);
+      },
+      Qt::DirectConnection);
 }
 
 void SkinControl::SetCapture() { grabMouse(); }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/control_messages.h"
 #include "platform/window_messages.h"
 
 class QMouseEvent;
@@ -37,6 +38,8 @@ inline QRect RectLTRB(int left, int top, int right, int bottom) {
 // is, so such an event outside the control is passed on to whatever lies
 // under the pointer in the top-level window (another control, or the window).
 class SkinControl : public QWidget {
+  Q_OBJECT
+
  public:
   explicit SkinControl(QWidget* parent = nullptr);
   ~SkinControl() override;
@@ -45,8 +48,11 @@ class SkinControl : public QWidget {
   // parent's client coordinates) and shows it. Always succeeds.
   virtual bool Create(const QRect& rect, QWidget* parent, int id);
 
-  // Synchronous send of `message` to the main window with wParam = m_id.
-  LPARAM_T NotifyMainWindow(uint32_t message, LPARAM_T lParam);
+  // Synchronous send of `message` to the main window with wParam = m_id:
+  // emits Notified, which the window connects directly (ReportTo) when it
+  // creates the control, so the window's handler has run when this returns.
+  // A control nobody listens to reports to nobody.
+  void NotifyMainWindow(uint32_t message, LPARAM_T lParam);
 
   // Mouse capture: every mouse event goes to this control until released.
   void SetCapture();
@@ -66,6 +72,10 @@ class SkinControl : public QWidget {
   int PaintCount() const { return m_paintCount; }
 
   int m_id = 0;
+
+ signals:
+  // Every message the control sends to its window (see NotifyMainWindow).
+  void Notified(uint32_t message, WPARAM_T wParam, LPARAM_T lParam);
 
  protected:
   // Everything the control's picture depends on, as numbers: two paints with
@@ -123,3 +133,8 @@ class SkinControl : public QWidget {
   // what is under the pointer; true if it did.
   bool ForwardOutside(QMouseEvent* event);
 };
+
+// Hands every message `control` sends to `handler`, synchronously on the
+// sending thread (a direct connection), in the order sent; ends with the
+// control. The window calls this for each control it creates.
+void ReportTo(SkinControl& control, MessageHandler& handler);

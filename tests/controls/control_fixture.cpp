@@ -61,11 +61,9 @@ void ControlTest::SetUp() {
   // Wheel: the patches over the rings' gaps.
   InstallSkinImage(IMG_WHEEL_PATCH_HIGH, Solid(43, 36, kPatchHighRgb));
   InstallSkinImage(IMG_WHEEL_PATCH_LOW, Solid(43, 33, kPatchLowRgb));
-  SetMainWindowHandler(&main);
 }
 
 void ControlTest::TearDown() {
-  SetMainWindowHandler(nullptr);
   if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
   ClearSkinImageCache();
 }

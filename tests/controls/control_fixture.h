@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QChildEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "controls/mouse_delivery.h"
+#include "controls/skin_control.h"
 #include "controls/skin_images.h"
 #include "platform/window_messages.h"
 
@@ -35,17 +37,23 @@ constexpr QRgb kGrooveRgb = 0xFF141414;     // groove of image 149
 constexpr QRgb kPatchHighRgb = 0xFF1EC80A;  // image 193
 constexpr QRgb kPatchLowRgb = 0xFF0A1EC8;   // image 192
 
-// The main window stand-in: paints image 199 over its client area, records
-// the presses and releases that reach it and, as the real main window does
-// for a release while nothing holds the capture, hands a release over a
-// control on to that control.
+// The main window stand-in: every skinned control made its child reports to
+// `handler` (as the real window connects each control it creates); paints
+// image 199 over its client area, records the presses and releases that
+// reach it and, as the real main window does for a release while nothing
+// holds the capture, hands a release over a control on to that control.
 class HostWindow : public QWidget {
  public:
-  HostWindow() { resize(360, 695); }
+  explicit HostWindow(MessageHandler& handler) : m_handler(handler) { resize(360, 695); }
   std::vector<QPoint> presses, releases;
   bool forwardReleases = true;
 
  protected:
+  void childEvent(QChildEvent* e) override {
+    if (e->added())
+      if (auto* control = qobject_cast<SkinControl*>(e->child())) ReportTo(*control, m_handler);
+    QWidget::childEvent(e);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.drawImage(0, 0, LoadSkinImage(IMG_WINDOW_BACKGROUND));
@@ -55,10 +63,13 @@ class HostWindow : public QWidget {
     releases.push_back(e->position().toPoint());
     if (forwardReleases && QWidget::mouseGrabber() == nullptr) DeliverToWidgetUnderPointer(this, e);
   }
+
+ private:
+  MessageHandler& m_handler;
 };
 
-// Common set-up: synthetic images, a host window (shown by ShowHost) and a
-// recording handler.
+// Common set-up: synthetic images, a host window (shown by ShowHost) that
+// reports to a recording handler.
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -96,5 +107,5 @@ class ControlTest : public ::testing::Test {
   std::vector<SentMessage> Take();
 
   RecordingMainWindow main;
-  HostWindow host;
+  HostWindow host{main};
 };
