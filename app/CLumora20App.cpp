@@ -24,7 +24,6 @@ bool CLumora20App::InitInstance() {
   {
     CLumora20Dlg dialog(m_backends);
     m_pMainWnd = &dialog;
-    SetMainWindowHandler(&dialog);
     // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
     // icon goes, nothing is saved, and the window and its link end normally.
     plat::QuitSignals quitSignals;
@@ -35,7 +34,6 @@ bool CLumora20App::InitInstance() {
       dialog.OnTrayExit();
     });
     dialog.DoModal();
-    SetMainWindowHandler(nullptr);
     m_pMainWnd = nullptr;
   }  // the window object ends here; its link ends its threads
   return false;

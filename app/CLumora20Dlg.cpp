@@ -17,7 +17,11 @@
 #include "app/log.h"
 #include "app/out_buffer.h"
 #include "app/version_index.h"
-#include "controls/skin.h"
+#include "controls/mouse_delivery.h"
+#include "controls/mouse_keys.h"
+#include "controls/skin_control.h"
+#include "controls/skin_draw.h"
+#include "controls/skin_images.h"
 #include "link/access_help.h"
 #include "lighting/input_report.h"
 #include "lighting/music.h"
@@ -78,7 +82,6 @@ CLumora20Dlg::~CLumora20Dlg() {
   // once, so the link's teardown (its destructor joins its threads) cannot
   // wait for a window that no longer handles messages.
   OnDestroy();
-  if (GetMainWindowHandler() == this) SetMainWindowHandler(nullptr);
 }
 
 bool CLumora20Dlg::Initialise() {
@@ -140,11 +143,13 @@ bool CLumora20Dlg::OnInitDialog() {
   m_fileMenu.hide();
   m_stateLamp.Create(layout::kStateLamp.As<QRect>(), this, IDC_STATE_LAMP);
   m_led.Create(layout::kLed.As<QRect>(), this, IDC_LED);
-  // Input reaches the controls before any message of theirs reaches this
-  // window, and they change their own state first (a switch flips at the
-  // press): an unseen animation (a minimised window stays clickable where no
-  // window manager unmaps it) catches up before that.
-  for (QWidget* control : findChildren<SkinControl*>(Qt::FindDirectChildrenOnly)) {
+  // Every control reports to this window. Input reaches the controls before
+  // any message of theirs reaches this window, and they change their own
+  // state first (a switch flips at the press): an unseen animation (a
+  // minimised window stays clickable where no window manager unmaps it)
+  // catches up before that.
+  for (SkinControl* control : findChildren<SkinControl*>(Qt::FindDirectChildrenOnly)) {
+    ReportTo(*control, *this);
     control->installEventFilter(this);
   }
 
@@ -536,7 +541,7 @@ void CLumora20Dlg::paintEvent(QPaintEvent*) {
   // The whole skin, labels included, in one copy; nothing when it is missing.
   // At the scale of the screen's device pixel ratio: 2x pictures on
   // high-density screens.
-  const QImage& background = LoadSkinImage(IMG_WINDOW_BACKGROUND, SkinScaleFor(devicePixelRatioF()));
+  const QImage& background = LoadSkinImage(skin::kBackground, SkinScaleFor(devicePixelRatioF()));
   if (!background.isNull()) PresentSkinSurface(this, background);
 }
 

@@ -25,14 +25,12 @@
 #include "app/product.h"
 #include "controls/ColorPicker.h"
 #include "controls/LED.h"
-#include "controls/MyButton1.h"
 #include "controls/MyButton2.h"
-#include "controls/MyButton3.h"
 #include "controls/MyFileMenu.h"
 #include "controls/MySlider3.h"
 #include "controls/MyState.h"
-#include "controls/Switch1.h"
-#include "controls/Switch2.h"
+#include "controls/PressButton.h"
+#include "controls/ToggleSwitch.h"
 #include "lighting/animation.h"
 #include "lighting/color.h"
 #include "link/MyHidClass.h"
@@ -55,6 +53,9 @@ enum : int {
   IDC_STATE_LAMP = 0,
   IDC_LED = 241,
 };
+
+// The tray icon's message; wParam 128, lParam the mouse message.
+enum : uint32_t { MSG_TRAY_ICON = 1103 };
 
 inline constexpr const char* kWindowText = kProductName;
 inline constexpr const char* kTrayTip = kProductName;

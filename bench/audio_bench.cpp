@@ -2,7 +2,7 @@
 // call every 30 ms) while audio flows, while the server is away and while the
 // default output keeps moving; one activation toggle (Capture sound on/off);
 // making the meter. Needs a sound server: run it as
-//   bash tests/audio/with_pulse_server.sh build/<dir>/bench/bench_audio
+//   bash tests/platform/audio/with_pulse_server.sh build/<dir>/bench/bench_audio
 // The read benchmarks also time each read, in microseconds: the 99.9th
 // percentile (p999_us), the slowest read (max_us), and the slowest read during
 // which the thread was not preempted (max_own_us): on a busy machine max_us

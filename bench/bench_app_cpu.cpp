@@ -121,7 +121,6 @@ int main(int argc, char** argv) {
   backends.publicFolder = [] { return std::string(); };  // no settings file: the defaults
   backends.versionIndex = [] { return 8; };              // music mode allowed
   CLumora20Dlg window(backends);
-  SetMainWindowHandler(&window);
   window.Initialise();
   window.show();
   (void)QTest::qWaitForWindowExposed(&window);
@@ -170,6 +169,5 @@ int main(int argc, char** argv) {
 
   window.m_captureSwitch.m_on = 0;
   window.HandleMessage(MSG_SWITCH2_TOGGLED, IDC_CAPTURE_SWITCH, 0);
-  SetMainWindowHandler(nullptr);
   return 0;
 }

@@ -19,7 +19,7 @@
 namespace {
 
 const QSize kSize(208, 121);
-const LedRgb kFirst{255, 0, 0}, kSecond{0, 0, 255};
+const Rgb kFirst{255, 0, 0}, kSecond{0, 0, 255};
 
 QImage Surface() {
   QImage img(kSize, QImage::Format_ARGB32_Premultiplied);

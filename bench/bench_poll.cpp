@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "link/MyHidClass.h"
-#include "tests/hid/fake_sysfs.h"
+#include "tests/support/fake_sysfs.h"
 
 namespace {
 

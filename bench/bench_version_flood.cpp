@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
   LumoraBackends backends;
   backends.hid = &hid;
   auto window = std::make_unique<CLumora20Dlg>(backends);
-  SetMainWindowHandler(window.get());
   window->Initialise();
   window->show();
   if (!QTest::qWaitFor([&] { return window->m_deviceReady == 1; }, 5000)) {
@@ -56,7 +55,6 @@ int main(int argc, char** argv) {
   tick.stop();
   std::printf("longest event-loop gap: idle %.2f ms, during 50 version reports %.2f ms (over %d ms)\n",
               static_cast<double>(idle) / 1e6, static_cast<double>(longest) / 1e6, watchMs);
-  SetMainWindowHandler(nullptr);
   window.reset();
   return 0;
 }

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
   backends.hid = &hid;
   auto window = std::make_unique<CLumora20Dlg>(backends);
   g_window = window.get();
-  SetMainWindowHandler(g_window);
   window->Initialise();
   window->show();
   window->m_captureSwitch.m_on = 0;  // music mode off before the pad's state report
@@ -86,7 +85,6 @@ int main(int argc, char** argv) {
   }
   QTest::qWait(100);  // the state report and its acknowledgement
   RunRegisteredBenchmarks(argc, argv);
-  SetMainWindowHandler(nullptr);
   window.reset();
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "controls/mouse_keys.h"
+#include "controls/skin_images.h"
 #include "lighting/color.h"
 #include "resources/window_layout.h"
 
@@ -293,8 +295,8 @@ void ColorPicker::DrawLayers(QImage& compose) {
     if (!patch.isNull())
       p.drawImage(QPoint(at.left, at.top), patch, QRect(0, 0, at.Width() * scale, at.Height() * scale));
   };
-  drawPatch(IMG_WHEEL_PATCH_HIGH, layout::kWheelPatchAbove);
-  drawPatch(IMG_WHEEL_PATCH_LOW, layout::kWheelPatchBelow);
+  drawPatch(skin::kWheelPatchAbove, layout::kWheelPatchAbove);
+  drawPatch(skin::kWheelPatchBelow, layout::kWheelPatchBelow);
 }
 
 std::vector<int> ColorPicker::Look() const {

@@ -7,7 +7,8 @@
 
 #include <array>
 
-#include "controls/skin.h"
+#include "controls/skin_control.h"
+#include "controls/stroke_painter.h"
 
 // A marker line across a half ring: inner x, inner y, outer x, outer y, in the
 // wheel's client coordinates.

@@ -7,11 +7,14 @@
 #include <tuple>
 #include <utility>
 
+#include "controls/skin_draw.h"
+#include "controls/stroke_painter.h"
+
 namespace {
 
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;  // the surface's starting content
 
-std::array<uint32_t, LED_ARC_COUNT> ArcColors(LedRgb first, LedRgb second) {
+std::array<uint32_t, LED_ARC_COUNT> ArcColors(Rgb first, Rgb second) {
   const auto walk = LedRingColors(first, second);
   std::array<uint32_t, LED_ARC_COUNT> argb{};
   for (int k = 0; k < LED_ARC_COUNT; ++k) {
@@ -44,7 +47,7 @@ void DrawArcs(QImage& target, const QSize& size, const std::array<uint32_t, LED_
   }
 }
 
-LedRgb Rgb(const int c[3]) { return LedRgb{c[0], c[1], c[2]}; }
+Rgb RgbOf(const int c[3]) { return Rgb{c[0], c[1], c[2]}; }
 
 }  // namespace
 
@@ -184,11 +187,11 @@ std::vector<int> LED::Look() const {
           m_rightShown[0], m_rightShown[1], m_rightShown[2]};
 }
 
-void LED::DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second) {
+void LED::DrawRingDirect(QImage& target, const QSize& controlSize, Rgb first, Rgb second) {
   DrawArcs(target, controlSize, ArcColors(first, second), -1);
 }
 
-void LED::DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second) {
+void LED::DrawRingFast(QImage& target, const QSize& controlSize, Rgb first, Rgb second) {
   LedRingTable::For(controlSize.width(), controlSize.height(), SkinScaleFor(target.devicePixelRatio()))
       .Compose(target, ArcColors(first, second));
 }
@@ -205,23 +208,23 @@ void LED::OnPaint() {
     m_rimScale = 0;
   }
   const QSize ringSize = m_createRect.isValid() ? m_createRect.size() : size();
-  const QImage& outline = LoadSkinImage(IMG_LED_FRAME, scale);
+  const QImage& outline = LoadSkinImage(skin::kLedFrame, scale);
   const LedRingTable& table = LedRingTable::For(ringSize.width(), ringSize.height(), scale);
-  const auto argb = ArcColors(Rgb(m_leftShown), Rgb(m_rightShown));
+  const auto argb = ArcColors(RgbOf(m_leftShown), RgbOf(m_rightShown));
   if (m_rimScale == scale && m_rimOutlineKey == outline.cacheKey()) {
     // Every paint draws the ring and then the outline over it, which covers
     // all but the rim with the same pixels each time: only the rim changes.
     table.ComposeSubset(m_dcCompose, argb, m_rim);
   } else {
     table.Compose(m_dcCompose, argb);
-    DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), outline, LED_KEY_COLOR);
+    DrawKeyedBitmap(m_dcCompose, 0, 0, width(), height(), outline, skin::kKeyBlack);
     // The rim: the pixels the outline left alone, found by drawing it over
     // two different fills (a pixel it draws ends up the same in both).
     QImage a = MakeSkinSurface(size(), scale), b = MakeSkinSurface(size(), scale);
     a.fill(0xFF000001u);
     b.fill(0xFF000002u);
-    DrawKeyedBitmap(a, 0, 0, width(), height(), outline, LED_KEY_COLOR);
-    DrawKeyedBitmap(b, 0, 0, width(), height(), outline, LED_KEY_COLOR);
+    DrawKeyedBitmap(a, 0, 0, width(), height(), outline, skin::kKeyBlack);
+    DrawKeyedBitmap(b, 0, 0, width(), height(), outline, skin::kKeyBlack);
     std::vector<QPoint> rim;
     for (int y = 0; y < a.height(); ++y) {
       const auto* la = reinterpret_cast<const uint32_t*>(a.constScanLine(y));

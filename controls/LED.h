@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "controls/led_ring.h"
-#include "controls/skin.h"
+#include "controls/skin_control.h"
+#include "controls/skin_images.h"
 
 // The ring of a control of a given size, reduced once to a per-pixel list of
 // the arcs that still show in the finished picture, each with the coverage
@@ -77,10 +78,10 @@ class LED : public SkinControl {
   // Draws the ring straight with 360 anti-aliased arcs of width 150 for a
   // control of m_createRect's size: the reference for the fast drawing. Both
   // draw at the target's scale (its devicePixelRatio, 1 or 2).
-  static void DrawRingDirect(QImage& target, const QSize& controlSize, LedRgb first,
-                             LedRgb second);
+  static void DrawRingDirect(QImage& target, const QSize& controlSize, Rgb first,
+                             Rgb second);
   // Draws the same ring from tables built once per control size and scale.
-  static void DrawRingFast(QImage& target, const QSize& controlSize, LedRgb first, LedRgb second);
+  static void DrawRingFast(QImage& target, const QSize& controlSize, Rgb first, Rgb second);
 
  protected:
   std::vector<int> Look() const override;

@@ -1,5 +1,8 @@
 #include "controls/MyButton2.h"
 
+#include "controls/skin_draw.h"
+#include "controls/skin_images.h"
+
 bool MyButton2::Create(const QRect& rect, QWidget* parent, int id) {
   m_on = 0;
   return SkinControl::Create(rect, parent, id);
@@ -15,8 +18,8 @@ void MyButton2::OnLButtonUp(uint32_t, QPoint) {
 }
 
 void MyButton2::DrawLayers(QImage& compose) {
-  DrawKeyedBitmap(compose, 0, 0, width(), height(), m_on == 1 ? IMG_BUTTON2_ON : IMG_BUTTON2_OFF,
-                  SKIN_KEY_COLOR);
+  DrawKeyedBitmap(compose, 0, 0, width(), height(), m_on == 1 ? skin::kPowerOn : skin::kPowerOff,
+                  skin::kKeyGrey);
 }
 
 std::vector<int> MyButton2::Look() const { return {m_on}; }

@@ -1,7 +1,7 @@
 // Lights toggle (id 221): flips at every left-button release that reaches
 // it, whether or not the press was on it; a press only redraws.
 #pragma once
-#include "controls/skin.h"
+#include "controls/skin_control.h"
 
 class MyButton2 : public SkinControl {
  public:

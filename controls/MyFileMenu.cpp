@@ -2,6 +2,10 @@
 
 #include <QPainter>
 
+#include "controls/skin_draw.h"
+#include "controls/skin_text.h"
+#include "controls/stroke_painter.h"
+
 namespace {
 
 constexpr QRgb MENU_BACKGROUND = 0xFF140000;  // RGB(20, 0, 0)

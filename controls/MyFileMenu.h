@@ -3,7 +3,7 @@
 // it and gives it the mouse capture; it highlights the row under the pointer
 // and closes at the next left-button release, choosing the row released on.
 #pragma once
-#include "controls/skin.h"
+#include "controls/skin_control.h"
 
 class MyFileMenu : public SkinControl {
  public:

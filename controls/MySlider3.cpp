@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/mouse_keys.h"
+#include "controls/skin_draw.h"
+#include "controls/skin_images.h"
+#include "controls/skin_text.h"
+#include "controls/stroke_painter.h"
+
 namespace {
 
 // Track geometry, client pixels.
@@ -124,13 +130,13 @@ void MySlider3::OnLButtonUp(uint32_t, QPoint) {
 void MySlider3::OnPaint() { PaintWithBackgroundCopy(); }
 
 void MySlider3::DrawLayers(QImage& compose) {
-  DrawKeyedBitmap(compose, 0, 0, 360, 49, IMG_SLIDER_TRACK, SKIN_KEY_COLOR);
+  DrawKeyedBitmap(compose, 0, 0, 360, 49, skin::kSliderTrack, skin::kKeyGrey);
   {
     StrokePainter painter(compose);
     painter.DrawLine(kFillColor, kFillWidth, kPlaceLeft, kKnobY, m_knobX, kKnobY);
   }
   DrawKeyedBitmap(compose, m_knobX - kKnobHalf, m_knobY - kKnobHalf, 32, 32,
-                  m_enabled == 1 ? IMG_SLIDER_KNOB_ON : IMG_SLIDER_KNOB_OFF, SKIN_KEY_COLOR);
+                  m_enabled == 1 ? skin::kSliderKnobEnabled : skin::kSliderKnobDisabled, skin::kKeyGrey);
   if (m_dragging == 1) {
     StrokePainter painter(compose);
     painter.DrawArc(kRingColor, kRingWidth, m_knobX - 17, m_knobY - 17, 32, 32, 0.0f, 360.0f);

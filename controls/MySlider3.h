@@ -3,7 +3,7 @@
 // number, and an up and a down arrow that step the value by one. 360 x 49.
 #pragma once
 
-#include "controls/skin.h"
+#include "controls/skin_control.h"
 
 class MySlider3 : public SkinControl {
  public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "controls/skin.h"
+#include "controls/skin_control.h"
 
 class MyState : public SkinControl {
  public:

@@ -17,9 +17,9 @@ int LedChannelStep(int value, int target, int n) {
   return static_cast<int>(value + (difference + n / 1.2) / n);
 }
 
-std::array<LedRgb, LED_ARC_COUNT> LedRingColors(LedRgb first, LedRgb second) {
-  std::array<LedRgb, LED_ARC_COUNT> colors{};
-  LedRgb c = first;
+std::array<Rgb, LED_ARC_COUNT> LedRingColors(Rgb first, Rgb second) {
+  std::array<Rgb, LED_ARC_COUNT> colors{};
+  Rgb c = first;
   for (int k = 0; k < LED_ARC_COUNT; ++k) {
     const int n = LED_ARC_COUNT - k;
     colors[k] = c;

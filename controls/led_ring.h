@@ -4,10 +4,7 @@
 #include <array>
 #include <cstdint>
 
-struct LedRgb {
-  int r = 0, g = 0, b = 0;  // 0..255 each
-  bool operator==(const LedRgb&) const = default;
-};
+#include "lighting/color.h"
 
 // Number of arcs in the ring; arc k (0..359) is the one drawn for n = 360 - k.
 constexpr int LED_ARC_COUNT = 360;
@@ -33,7 +30,7 @@ LedRingBox ComputeLedRingBox(int w, int h);
 // toward the second colour by x = trunc(x + ((target - x) + n / 1.2) / n), in
 // double precision with target - x an integer difference, for n from 360
 // down to 1.
-std::array<LedRgb, LED_ARC_COUNT> LedRingColors(LedRgb first, LedRgb second);
+std::array<Rgb, LED_ARC_COUNT> LedRingColors(Rgb first, Rgb second);
 
 // One step of the walk for one channel (see LedRingColors).
 int LedChannelStep(int value, int target, int n);

@@ -10,7 +10,6 @@
 
 #include "link/access_help.h"
 #include "platform/log.h"
-#include "platform/window_messages.h"
 
 MyHidClass::MyHidClass(plat::HidAccess& hid) : m_hid(hid) {}
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/link_messages.h"
 #include "platform/hid.h"
 #include "platform/link_notify.h"
 #include "platform/wake_event.h"

@@ -23,7 +23,6 @@
 #include "app/product.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
-#include "platform/window_messages.h"
 
 namespace {
 
@@ -36,14 +35,12 @@ struct Shot {
     backends.hid = &hid;
     backends.createMeter = audio.Factory();
     window = std::make_unique<CLumora20Dlg>(backends);
-    SetMainWindowHandler(window.get());
     window->Initialise();
     window->move(0, 0);
     window->show();
     (void)QTest::qWaitForWindowExposed(window.get());
   }
   ~Shot() {
-    SetMainWindowHandler(nullptr);
     window.reset();  // ends the link's threads before the pad goes
   }
   bool WaitReady() {

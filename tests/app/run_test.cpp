@@ -43,9 +43,7 @@ class Run : public testing::Test {
     backends.publicFolder = [this] { return config.Path(); };
     backends.trayAvailable = [] { return true; };
     window = std::make_unique<CLumora20Dlg>(backends);
-    SetMainWindowHandler(window.get());
   }
-  ~Run() override { SetMainWindowHandler(nullptr); }
 
   // Runs the window; `script` runs inside the run. A watchdog ends a run
   // that a scenario failed to end, so a fault fails instead of hanging.
@@ -141,7 +139,6 @@ TEST_F(Run, WithoutATrayTheMinimiseMarkOnlyMinimises) {
   backends.publicFolder = [this] { return config.Path(); };
   backends.trayAvailable = [] { return false; };
   window = std::make_unique<CLumora20Dlg>(backends);
-  SetMainWindowHandler(window.get());
   RunWith([&] {
     Click(kMinimizeMark);
     EXPECT_TRUE(window->isMinimized());

@@ -18,10 +18,7 @@ WindowHarness::WindowHarness(Options opts) : options(std::move(opts)) {
 }
 
 WindowHarness::~WindowHarness() {
-  if (window) {
-    SetMainWindowHandler(nullptr);
-    window.reset();  // closes the link's message path, then joins its threads
-  }
+  window.reset();  // closes the link's message path, then joins its threads
 }
 
 void WindowHarness::Start() {
@@ -32,7 +29,6 @@ void WindowHarness::Start() {
   if (options.osIndex >= 0) backends.versionIndex = [index = options.osIndex] { return index; };
   backends.trayAvailable = [available = options.trayAvailable] { return available; };
   window = std::make_unique<CLumora20Dlg>(backends);
-  SetMainWindowHandler(window.get());
   window->Initialise();
   window->move(100, 100);
   window->show();

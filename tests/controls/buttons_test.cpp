@@ -1,11 +1,9 @@
 // Buttons and switches: which press or release changes what, and what each
 // reports, with real events routed through the window.
 #include "control_fixture.h"
-#include "controls/MyButton1.h"
 #include "controls/MyButton2.h"
-#include "controls/MyButton3.h"
-#include "controls/Switch1.h"
-#include "controls/Switch2.h"
+#include "controls/PressButton.h"
+#include "controls/ToggleSwitch.h"
 
 namespace {
 

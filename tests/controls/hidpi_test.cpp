@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "controls/skin.h"
+#include "controls/skin_images.h"
 #include "window_harness.h"
 
 namespace {
@@ -65,12 +65,12 @@ struct FeatureCase {
 // button, switch body), the wheel's opaque patch and the preview's frame
 // keyed black over its ring.
 const FeatureCase kFeatures[] = {
-    {"mode button", IMG_BUTTON1_RELEASED, {49, 26}, {8, 6, 30, 12}, SKIN_KEY_COLOR, {88, 480}, true},
-    {"mode button pressed", IMG_BUTTON1_PRESSED, {49, 26}, {8, 6, 30, 12}, SKIN_KEY_COLOR, {88, 480}, true},
-    {"slider track arrow", IMG_SLIDER_TRACK, {360, 49}, {312, 3, 16, 8}, SKIN_KEY_COLOR, {0, 331}, true},
-    {"switch body", IMG_SWITCH1_BODY, {55, 28}, {25, 0, 6, 4}, SKIN_KEY_COLOR, {268, 431}, true},
-    {"wheel patch", IMG_WHEEL_PATCH_HIGH, {43, 36}, {0, 0, 43, 36}, SKIN_KEY_COLOR, {161, 50}, false},
-    {"preview frame", IMG_LED_FRAME, {208, 121}, {40, 40, 60, 30}, LED_KEY_COLOR, {152, 574}, true},
+    {"mode button", skin::kModeReleased, {49, 26}, {8, 6, 30, 12}, skin::kKeyGrey, {88, 480}, true},
+    {"mode button pressed", skin::kModePressed, {49, 26}, {8, 6, 30, 12}, skin::kKeyGrey, {88, 480}, true},
+    {"slider track arrow", skin::kSliderTrack, {360, 49}, {312, 3, 16, 8}, skin::kKeyGrey, {0, 331}, true},
+    {"switch body", skin::kSwitch1Body, {55, 28}, {25, 0, 6, 4}, skin::kKeyGrey, {268, 431}, true},
+    {"wheel patch", skin::kWheelPatchAbove, {43, 36}, {0, 0, 43, 36}, skin::kKeyGrey, {161, 50}, false},
+    {"preview frame", skin::kLedFrame, {208, 121}, {40, 40, 60, 30}, skin::kKeyBlack, {152, 574}, true},
 };
 
 // Both zones of the preview a colour that is not black. (Grab() paints at
@@ -92,7 +92,7 @@ TEST_F(WindowAtItsRatio, DrawsEveryImageFromThePictureOfItsScale) {
   if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2")) {
     ASSERT_EQ(s, 2);  // the 2x run really runs at 2
   }
-  InstallSkinImage(IMG_WINDOW_BACKGROUND, PatternBackground(s));
+  InstallSkinImage(skin::kBackground, PatternBackground(s));
   for (const FeatureCase& c : kFeatures) {
     InstallSkinImage(c.imageId, Fixture(c.size.width(), c.size.height(), s, c.body, c.key, kFill,
                                         kLine, 2 * s + 1));
@@ -109,11 +109,11 @@ TEST_F(WindowAtItsRatio, DrawsEveryImageFromThePictureOfItsScale) {
 
   for (const FeatureCase& c : kFeatures) {
     SCOPED_TRACE(c.what);
-    if (c.imageId == IMG_BUTTON1_PRESSED) {
+    if (c.imageId == skin::kModePressed) {
       // The same button, shown pressed.
       w.window->m_modeButtons[1].m_pressed = 1;
       w.window->m_modeButtons[1].repaint();
-    } else if (c.imageId == IMG_BUTTON1_RELEASED) {
+    } else if (c.imageId == skin::kModeReleased) {
       ASSERT_EQ(w.window->m_modeButtons[1].m_pressed, 0);
     }
     const QImage now = w.Grab();
@@ -129,7 +129,7 @@ TEST_F(WindowAtItsRatio, DrawsEveryImageFromThePictureOfItsScale) {
     // (preview) the ring, never the key colour nor a blend with it.
     for (int x = body.x() - 3 * s; x < body.x(); ++x) {
       const QRgb got = Rgb(now, x, y);
-      if (c.key == LED_KEY_COLOR) {
+      if (c.key == skin::kKeyBlack) {
         EXPECT_NE(got, 0u) << x;
         EXPECT_NE(got, kFill) << x;
       } else {
@@ -147,7 +147,7 @@ TEST_F(WindowAtItsRatio, KeyedControlsShowImageOrBackgroundExactly) {
   WindowHarness w(WindowHarness::Options{.padPlugged = false});
   ShowBlueRing(w);
   const QImage shot = w.Grab();
-  const QImage& bg = LoadSkinImage(IMG_WINDOW_BACKGROUND, s);
+  const QImage& bg = LoadSkinImage(skin::kBackground, s);
   ASSERT_EQ(bg.size(), shot.size());
   struct Layer {
     int id;
@@ -168,9 +168,9 @@ TEST_F(WindowAtItsRatio, KeyedControlsShowImageOrBackgroundExactly) {
           const int iu = x - l.at.x() * s, iv = y - l.at.y() * s;
           if (iu < 0 || iv < 0 || iu >= img.width() || iv >= img.height()) continue;
           const QRgb p = Rgb(img, iu, iv);
-          if (p != (SKIN_KEY_COLOR & 0x00FFFFFFu)) want = p;
+          if (p != (skin::kKeyGrey & 0x00FFFFFFu)) want = p;
         }
-        keyed += Rgb(baseImg, u, v) == (SKIN_KEY_COLOR & 0x00FFFFFFu);
+        keyed += Rgb(baseImg, u, v) == (skin::kKeyGrey & 0x00FFFFFFu);
         ASSERT_EQ(Rgb(shot, x, y), want) << u << "," << v;
       }
     EXPECT_GT(keyed, 0);  // the case does test keyed pixels
@@ -178,21 +178,21 @@ TEST_F(WindowAtItsRatio, KeyedControlsShowImageOrBackgroundExactly) {
   auto& d = *w.window;
   for (int i = 0; i < 5; ++i) {
     const QPoint at = d.m_modeButtons[i].geometry().topLeft();
-    check("mode button", {{d.m_modeButtons[i].m_pressed ? IMG_BUTTON1_PRESSED : IMG_BUTTON1_RELEASED, at}});
+    check("mode button", {{d.m_modeButtons[i].m_pressed ? skin::kModePressed : skin::kModeReleased, at}});
   }
-  check("lights toggle", {{d.m_powerButton.m_on ? IMG_BUTTON2_ON : IMG_BUTTON2_OFF, {0, 660}}});
+  check("lights toggle", {{d.m_powerButton.m_on ? skin::kPowerOn : skin::kPowerOff, {0, 660}}});
   for (Switch1* sw : {&d.m_leftSwitch, &d.m_rightSwitch}) {
     const QPoint at = sw->geometry().topLeft();
-    check("zone switch", {{IMG_SWITCH1_BODY, at},
-                          sw->m_on ? Layer{IMG_SWITCH1_KNOB_ON, at + QPoint(30, 4)}
-                                   : Layer{IMG_SWITCH1_KNOB_OFF, at + QPoint(5, 4)}});
+    check("zone switch", {{skin::kSwitch1Body, at},
+                          sw->m_on ? Layer{skin::kSwitch1KnobOn, at + QPoint(30, 4)}
+                                   : Layer{skin::kSwitch1KnobOff, at + QPoint(5, 4)}});
   }
   const QPoint cap = d.m_captureSwitch.geometry().topLeft();
-  check("capture switch", {{IMG_SWITCH2_BODY, cap},
-                           d.m_captureSwitch.m_on ? Layer{IMG_SWITCH2_KNOB_ON, cap + QPoint(28, 6)}
-                                                  : Layer{IMG_SWITCH2_KNOB_OFF, cap + QPoint(7, 6)}});
+  check("capture switch", {{skin::kSwitch2Body, cap},
+                           d.m_captureSwitch.m_on ? Layer{skin::kSwitch2KnobOn, cap + QPoint(28, 6)}
+                                                  : Layer{skin::kSwitch2KnobOff, cap + QPoint(7, 6)}});
   // The preview: where its frame is key black the ring shows, never black.
-  const QImage& frame = LoadSkinImage(IMG_LED_FRAME, s);
+  const QImage& frame = LoadSkinImage(skin::kLedFrame, s);
   int rim = 0;
   for (int v = 0; v < frame.height(); ++v)
     for (int u = 0; u < frame.width(); ++u) {

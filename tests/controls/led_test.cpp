@@ -6,6 +6,7 @@
 #include "control_fixture.h"
 #include "controls/LED.h"
 #include "controls/led_ring.h"
+#include "controls/skin_draw.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ QImage Surface(QRgb fill = 0xFF000000u, int scale = 1) {
 
 TEST(LedRing, ColourWalkMatchesTheWorkedCases) {
   struct Case {
-    LedRgb first, second;
+    Rgb first, second;
     int degrees;
-    LedRgb expected;
+    Rgb expected;
   } cases[] = {
       {{255, 0, 0}, {0, 0, 255}, 200, {255, 0, 0}},
       {{255, 0, 0}, {0, 0, 255}, 199, {255, 0, 1}},
@@ -56,14 +57,14 @@ TEST(LedRing, ColourWalkMatchesTheWorkedCases) {
   };
   for (const Case& c : cases) {
     const auto colors = LedRingColors(c.first, c.second);
-    const LedRgb got = colors[ArcAt(c.degrees)];
+    const Rgb got = colors[ArcAt(c.degrees)];
     EXPECT_EQ(got, c.expected) << c.degrees << " degrees: " << got.r << "," << got.g << ","
                                << got.b;
   }
   EXPECT_EQ(LedArcStartAngle(0), 200);
   EXPECT_EQ(LedArcStartAngle(359), -159);
   // Equal colours: the whole ring is that colour.
-  for (const LedRgb& c : LedRingColors({255, 0, 0}, {255, 0, 0})) EXPECT_EQ(c, (LedRgb{255, 0, 0}));
+  for (const Rgb& c : LedRingColors({255, 0, 0}, {255, 0, 0})) EXPECT_EQ(c, (Rgb{255, 0, 0}));
 }
 
 TEST(LedRing, BoxIsTheDiagonalCentredOnTheControl) {
@@ -74,7 +75,7 @@ TEST(LedRing, BoxIsTheDiagonalCentredOnTheControl) {
 }
 
 TEST(LedRing, FastDrawingMatchesTheDirectDrawing) {
-  const std::pair<LedRgb, LedRgb> pairs[] = {
+  const std::pair<Rgb, Rgb> pairs[] = {
       {{255, 0, 0}, {0, 0, 255}},     {{0, 0, 0}, {255, 255, 255}},
       {{255, 255, 255}, {0, 0, 0}},   {{255, 0, 0}, {255, 0, 0}},
       {{12, 200, 77}, {250, 3, 140}}, {{0, 255, 0}, {255, 0, 255}},
@@ -103,7 +104,7 @@ TEST_F(ControlTest, LedShowsTheRingThroughTheBlackPixelsOfItsOutline) {
   outline.fill(Qt::black);
   for (int y = 10; y < 111; ++y)
     for (int x = 40; x < 170; ++x) outline.setPixel(x, y, qRgb(10, 200, 10));
-  InstallSkinImage(IMG_LED_FRAME, outline);
+  InstallSkinImage(skin::kLedFrame, outline);
 
   LED led;
   led.Create(RectLTRB(152, 574, 360, 695), &host, 241);
@@ -118,7 +119,7 @@ TEST_F(ControlTest, LedShowsTheRingThroughTheBlackPixelsOfItsOutline) {
   led.repaint();
   QImage expected = Surface();
   LED::DrawRingDirect(expected, QSize(208, 121), {255, 0, 0}, {0, 0, 255});
-  DrawKeyedBitmap(expected, 0, 0, 208, 121, outline, LED_KEY_COLOR);
+  DrawKeyedBitmap(expected, 0, 0, 208, 121, outline, skin::kKeyBlack);
   const QImage shown = host.grab(led.geometry()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_LE(MaxChannelDifference(shown, expected), 3);
   EXPECT_EQ(PixelOf(led, QPoint(100, 60)), qRgb(10, 200, 10));  // the outline covers the ring
@@ -144,7 +145,7 @@ TEST_F(ControlTest, LedRepaintsGiveTheFullPicturesWhileOnlyTheRimIsComposedAgain
       }
     return outline;
   };
-  InstallSkinImage(IMG_LED_FRAME, makeOutline(5));
+  InstallSkinImage(skin::kLedFrame, makeOutline(5));
   LED led;
   led.Create(RectLTRB(152, 574, 360, 695), &host, 241);
   ShowHost();
@@ -153,19 +154,19 @@ TEST_F(ControlTest, LedRepaintsGiveTheFullPicturesWhileOnlyTheRimIsComposedAgain
   // ring's partly covered pixels blend with what the surface held).
   QImage expected = Surface();
   int referencePaints = 0;
-  const auto catchUp = [&](LedRgb left, LedRgb right) {
+  const auto catchUp = [&](Rgb left, Rgb right) {
     for (; referencePaints < led.PaintCount(); ++referencePaints) {
       LED::DrawRingFast(expected, QSize(208, 121), left, right);
-      DrawKeyedBitmap(expected, 0, 0, 208, 121, LoadSkinImage(IMG_LED_FRAME), LED_KEY_COLOR);
+      DrawKeyedBitmap(expected, 0, 0, 208, 121, LoadSkinImage(skin::kLedFrame), skin::kKeyBlack);
     }
   };
   catchUp({255, 0, 0}, {255, 0, 0});
-  const std::pair<LedRgb, LedRgb> steps[] = {
+  const std::pair<Rgb, Rgb> steps[] = {
       {{255, 0, 0}, {0, 0, 255}}, {{0, 0, 0}, {255, 255, 255}}, {{12, 200, 77}, {250, 3, 140}},
       {{12, 200, 77}, {250, 3, 140}}, {{127, 0, 0}, {0, 0, 127}},
   };
   for (int round = 0; round < 2; ++round) {
-    if (round == 1) InstallSkinImage(IMG_LED_FRAME, makeOutline(9));  // another outline: noticed
+    if (round == 1) InstallSkinImage(skin::kLedFrame, makeOutline(9));  // another outline: noticed
     for (const auto& [left, right] : steps) {
       led.SetLeftColor(left.r, left.g, left.b);
       led.SetRightColor(right.r, right.g, right.b);

@@ -3,9 +3,9 @@
 #include <QFontMetrics>
 
 #include "control_fixture.h"
-#include "controls/MyButton3.h"
 #include "controls/MyFileMenu.h"
-#include "controls/Switch1.h"
+#include "controls/PressButton.h"
+#include "controls/ToggleSwitch.h"
 
 namespace {
 

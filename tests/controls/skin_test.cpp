@@ -3,8 +3,11 @@
 #include <tuple>
 
 #include "control_fixture.h"
-#include "controls/MyButton1.h"
-#include "controls/Switch1.h"
+#include "controls/PressButton.h"
+#include "controls/ToggleSwitch.h"
+#include "controls/mouse_keys.h"
+#include "controls/skin_draw.h"
+#include "controls/stroke_painter.h"
 
 namespace {
 
@@ -15,9 +18,9 @@ class SchemeAControl : public SkinControl {
   void OnPaint() override { PaintWithBackgroundCopy(); }
   void DrawLayers(QImage& compose) override {
     QImage frame(width(), height(), QImage::Format_RGB32);
-    frame.fill(SKIN_KEY_COLOR);
+    frame.fill(skin::kKeyGrey);
     for (int x = 0; x < width(); ++x) frame.setPixel(x, 0, qRgb(1, 2, 3));
-    DrawKeyedBitmap(compose, 0, 0, width(), height(), frame, SKIN_KEY_COLOR);
+    DrawKeyedBitmap(compose, 0, 0, width(), height(), frame, skin::kKeyGrey);
   }
 };
 
@@ -39,7 +42,7 @@ TEST(KeyedBitmap, OnlyTheExactKeyColourIsTransparent) {
   image.setPixel(0, 0, qRgb(54, 54, 54));  // key: background stays
   image.setPixel(1, 0, qRgb(54, 54, 55));  // one unit off: drawn unchanged
   image.setPixel(2, 0, qRgb(55, 54, 54));
-  DrawKeyedBitmap(target, 1, 0, 3, 1, image, SKIN_KEY_COLOR);
+  DrawKeyedBitmap(target, 1, 0, 3, 1, image, skin::kKeyGrey);
   EXPECT_EQ(target.pixel(0, 0), qRgb(10, 20, 30));  // left of the drawing
   EXPECT_EQ(target.pixel(1, 0), qRgb(10, 20, 30));
   EXPECT_EQ(target.pixel(2, 0), qRgb(54, 54, 55));
@@ -52,12 +55,12 @@ TEST(KeyedBitmap, ClipsToImageAndTargetAndSkipsMissingImages) {
   QImage image(2, 2, QImage::Format_RGB32);
   image.fill(qRgb(9, 9, 9));
   // Asked for more than the image holds, partly off the target's top left.
-  DrawKeyedBitmap(target, -1, -1, 5, 5, image, SKIN_KEY_COLOR);
+  DrawKeyedBitmap(target, -1, -1, 5, 5, image, skin::kKeyGrey);
   EXPECT_EQ(target.pixel(0, 0), qRgb(9, 9, 9));
   EXPECT_EQ(target.pixel(1, 0), qRgb(1, 1, 1));
   EXPECT_EQ(target.pixel(0, 1), qRgb(1, 1, 1));
   ClearSkinImageCache();
-  DrawKeyedBitmap(target, 0, 0, 3, 3, 12345, SKIN_KEY_COLOR);  // no such image: nothing
+  DrawKeyedBitmap(target, 0, 0, 3, 3, 12345, skin::kKeyGrey);  // no such image: nothing
   EXPECT_EQ(target.pixel(2, 2), qRgb(1, 1, 1));
 }
 
@@ -72,7 +75,6 @@ TEST(ColourPacking, TruncatesTowardZeroAndKeepsLowEightBits) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ColorFromFloatChannels(c.r, c.g, c.b), c.argb) << c.r << " " << c.g << " " << c.b;
-    EXPECT_EQ(ColorFromDoubleChannels(c.r, c.g, c.b), c.argb);
   }
 }
 
@@ -109,7 +111,7 @@ TEST_F(ControlTest, SchemeAKeepsTheBackgroundOfItsFirstPaint) {
   EXPECT_EQ(PixelOf(c, QPoint(5, 0)), qRgb(1, 2, 3));        // its own layer
   // The window's picture changes; the control keeps its first background
   // through many repaints.
-  InstallSkinImage(IMG_WINDOW_BACKGROUND, MakeBackground(360, 695, 7));
+  InstallSkinImage(skin::kBackground, MakeBackground(360, 695, 7));
   for (int i = 0; i < 5; ++i) c.repaint();
   EXPECT_EQ(PixelOf(c, inside), BackgroundPixel(50, 110));
   EXPECT_EQ(WindowPixel(QPoint(30, 110)), BackgroundPixel(37, 110));  // the window did change
@@ -199,9 +201,9 @@ TEST(KeyState, ExactlyLeftButtonMeansNoShiftCtrlOrOtherButton) {
 TEST(ImageTable, LoadsTheEmbeddedImagesByIdAsRgb32) {
   ClearSkinImageCache();
   const std::tuple<int, int, int> sizes[] = {
-      {IMG_SLIDER_TRACK, 360, 49},    {IMG_SWITCH1_BODY, 55, 28},  {IMG_BUTTON1_PRESSED, 49, 26},
-      {IMG_BUTTON3_PRESSED, 23, 23}, {IMG_BUTTON2_ON, 35, 35},     {IMG_WINDOW_BACKGROUND, 360, 695},
-      {IMG_LED_FRAME, 208, 121},
+      {skin::kSliderTrack, 360, 49},    {skin::kSwitch1Body, 55, 28},  {skin::kModePressed, 49, 26},
+      {skin::kMenuPressed, 23, 23}, {skin::kPowerOn, 35, 35},     {skin::kBackground, 360, 695},
+      {skin::kLedFrame, 208, 121},
   };
   for (auto [id, w, h] : sizes) {
     const QImage& img = LoadSkinImage(id);
@@ -229,7 +231,7 @@ TEST(ImageTable, LoadsTheEmbeddedImagesByIdAsRgb32) {
 // other pixel. Key pixels stay exactly transparent in every case, so no key
 // colour and no blend with it reaches the surface.
 TEST(KeyedBitmap, DrawsAcrossScalesWithExactKeys) {
-  const QRgb key = SKIN_KEY_COLOR, under = qRgb(1, 2, 3);
+  const QRgb key = skin::kKeyGrey, under = qRgb(1, 2, 3);
   // 4 x 2 window pixels at scale `s`: device column c coloured (c, 100, 0),
   // but the leftmost window pixel column is key.
   auto image = [&](int s) {

@@ -15,7 +15,7 @@
 
 #include "link/MyHidClass.h"
 #include "platform/sim_pad.h"
-#include "tests/hid/fake_sysfs.h"
+#include "tests/support/fake_sysfs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/hid.h"
-#include "tests/hid/fake_sysfs.h"
+#include "tests/support/fake_sysfs.h"
 
 namespace {
 

@@ -33,9 +33,9 @@ class SliderTest : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     m_bright = new MySlider3;
-    m_bright->Create(RectLTRB(0, 331, 360, 380), m_window.get(), 232);
+    m_bright->Create(RectLTRB(0, 331, 360, 380), &host, 232);
     m_interval = new MySlider3;
-    m_interval->Create(RectLTRB(0, 383, 360, 432), m_window.get(), 231);
+    m_interval->Create(RectLTRB(0, 383, 360, 432), &host, 231);
     // As the main window initialises them.
     m_bright->m_max = 100;
     m_bright->m_value = 50;
@@ -43,8 +43,8 @@ class SliderTest : public ControlTest {
     m_interval->m_max = 255;
     m_interval->m_value = 50;
     m_interval->PlaceKnob();
-    m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    host.resize(480, 720);  // room for drags beyond the controls
+    ShowHost();
   }
   QImage Picture(MySlider3* s) { return s->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
@@ -54,7 +54,7 @@ class SliderTest : public ControlTest {
 
 TEST_F(SliderTest, CreationPlacesTheKnob) {
   MySlider3* fresh = new MySlider3;
-  fresh->Create(RectLTRB(0, 0, 360, 49), m_window.get(), 232);
+  fresh->Create(RectLTRB(0, 0, 360, 49), &host, 232);
   EXPECT_EQ(fresh->m_knobX, 66);
   EXPECT_EQ(fresh->m_knobY, 25);
   EXPECT_EQ(m_bright->m_knobX, 181);

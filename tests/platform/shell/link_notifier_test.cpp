@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/link_messages.h"  // the messages it carries in the program
 #include "platform/qt/qt_link_notify.h"
 
 namespace {

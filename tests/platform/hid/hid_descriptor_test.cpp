@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/linux/hid_descriptor.h"
-#include "tests/hid/fake_sysfs.h"
+#include "tests/support/fake_sysfs.h"
 
 namespace {
 

@@ -104,9 +104,9 @@ class ColorPickerTest : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     m_picker = new ColorPicker;
-    m_picker->Create(RectLTRB(0, 38, 360, 321), m_window.get(), 241);
-    m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    m_picker->Create(RectLTRB(0, 38, 360, 321), &host, 241);
+    host.resize(480, 720);  // room for drags beyond the controls
+    ShowHost();
   }
   // Exactly one MSG_COLOR_PICKED since the last check, for the wheel's colour.
   void ExpectOnePick() {
@@ -296,7 +296,7 @@ TEST_F(ColorPickerTest, PaintShowsRingsMarkersAndPatches) {
 TEST_F(ColorPickerTest, RingCacheGivesTheSamePixels) {
   ColorPicker* plain = new ColorPicker;
   plain->m_useRingCache = false;
-  plain->Create(RectLTRB(0, 38, 360, 321), m_window.get(), 241);
+  plain->Create(RectLTRB(0, 38, 360, 321), &host, 241);
   plain->lower();  // the cached wheel on top keeps receiving the mouse
   auto same = [&](const char* what) {
     plain->m_hue = m_picker->m_hue;

@@ -1,0 +1,41 @@
+#include "controls/PressButton.h"
+
+#include "controls/skin_draw.h"
+#include "controls/skin_images.h"
+
+namespace {
+constexpr PressButtonArt BUTTON1_ART = {skin::kModePressed, skin::kModeReleased, MSG_BUTTON1_CLICKED,
+                                        true};
+constexpr PressButtonArt BUTTON3_ART = {skin::kMenuPressed, skin::kMenuReleased, MSG_BUTTON3_CLICKED,
+                                        false};
+}  // namespace
+
+PressButton::PressButton(const PressButtonArt& art, QWidget* parent) : SkinControl(parent), m_art(art) {}
+
+MyButton1::MyButton1(QWidget* parent) : PressButton(BUTTON1_ART, parent) {}
+MyButton3::MyButton3(QWidget* parent) : PressButton(BUTTON3_ART, parent) {}
+
+bool PressButton::Create(const QRect& rect, QWidget* parent, int id) {
+  m_pressed = 0;
+  return SkinControl::Create(rect, parent, id);
+}
+
+void PressButton::OnLButtonDown(uint32_t, QPoint) {
+  m_pressed = 1;
+  Refresh();
+  if (m_art.clickAtPress) NotifyMainWindow(m_art.message, 0);
+}
+
+void PressButton::OnLButtonUp(uint32_t, QPoint) {
+  if (m_art.clickAtPress) return;
+  m_pressed = 0;
+  Refresh();
+  NotifyMainWindow(m_art.message, 0);
+}
+
+void PressButton::DrawLayers(QImage& compose) {
+  DrawKeyedBitmap(compose, 0, 0, width(), height(),
+                  m_pressed == 1 ? m_art.pressedImage : m_art.releasedImage, skin::kKeyGrey);
+}
+
+std::vector<int> PressButton::Look() const { return {m_pressed}; }
