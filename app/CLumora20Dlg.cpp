@@ -22,10 +22,10 @@
 #include "controls/skin_control.h"
 #include "controls/skin_draw.h"
 #include "controls/skin_images.h"
-#include "link/access_help.h"
 #include "lighting/input_report.h"
 #include "lighting/music.h"
 #include "lighting/reports.h"
+#include "link/access_help.h"
 #include "resources/window_layout.h"
 
 namespace {
@@ -311,7 +311,9 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
     SetShown(m_led.m_leftShown, m_leftColor);
     SetShown(m_led.m_rightShown, m_rightColor);
     m_led.Refresh();
-    m_zoneMask = (z == kWireZoneRight) ? kZoneMaskRight : (z == kWireZoneLeft) ? kZoneMaskLeft : kZoneMaskBoth;
+    m_zoneMask = (z == kWireZoneRight)  ? kZoneMaskRight
+                 : (z == kWireZoneLeft) ? kZoneMaskLeft
+                                        : kZoneMaskBoth;
     ShowZoneSwitches(m_zoneMask);
     EncodeAcknowledgeReport(OutBuffer(m_hid));  // 00 08 00
     m_hid.SendOutputReport();
@@ -480,13 +482,14 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
     // another window is never seen. Losing the focus to it closes the menu
     // instead, as that click would have.
     auto watch = std::make_shared<QMetaObject::Connection>();
-    *watch = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, watch](QWindow* focus) {
-      if (focus == windowHandle()) return;
-      disconnect(*watch);
-      if (!m_fileMenu.isVisible()) return;
-      m_fileMenu.releaseMouse();
-      m_fileMenu.hide();
-    });
+    *watch =
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, watch](QWindow* focus) {
+          if (focus == windowHandle()) return;
+          disconnect(*watch);
+          if (!m_fileMenu.isVisible()) return;
+          m_fileMenu.releaseMouse();
+          m_fileMenu.hide();
+        });
   }
   return 0;
 }
@@ -508,8 +511,9 @@ void CLumora20Dlg::OnLButtonDown(int x, int y) {
     // Disabled controls pass their clicks on to this window, so a click on
     // any of them lands here while no pad is open. When the pad is there but
     // this user may not open it, the notice says how to allow it.
-    Tip tip(this, m_hid.m_accessDenied.load() ? QString::fromStdString(AccessHelpText(m_hid.m_acceptedIds))
-                                              : QString());
+    Tip tip(this, m_hid.m_accessDenied.load()
+                      ? QString::fromStdString(AccessHelpText(m_hid.m_acceptedIds))
+                      : QString());
     tip.exec();
   }
 }

@@ -105,12 +105,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
 
   // The controls' messages (each takes the message's wParam and lParam and
   // returns 0; an id a handler does not know does nothing).
-  LPARAM_T OnModeButton(WPARAM_T id, LPARAM_T lParam);      // 200, ids 210..214
-  LPARAM_T OnLightsToggle(WPARAM_T id, LPARAM_T state);     // 220, id 221
-  LPARAM_T OnSliderMoved(WPARAM_T id, LPARAM_T position);   // 230, ids 231, 232
-  LPARAM_T OnColorPicked(WPARAM_T id, LPARAM_T color);      // 240, id 241
-  LPARAM_T OnZoneSwitch(WPARAM_T id, LPARAM_T state);       // 270, ids 271, 272
-  LPARAM_T OnCaptureSound(WPARAM_T id, LPARAM_T state);     // 280, id 281
+  LPARAM_T OnModeButton(WPARAM_T id, LPARAM_T lParam);     // 200, ids 210..214
+  LPARAM_T OnLightsToggle(WPARAM_T id, LPARAM_T state);    // 220, id 221
+  LPARAM_T OnSliderMoved(WPARAM_T id, LPARAM_T position);  // 230, ids 231, 232
+  LPARAM_T OnColorPicked(WPARAM_T id, LPARAM_T color);     // 240, id 241
+  LPARAM_T OnZoneSwitch(WPARAM_T id, LPARAM_T state);      // 270, ids 271, 272
+  LPARAM_T OnCaptureSound(WPARAM_T id, LPARAM_T state);    // 280, id 281
 
   // Shared operations of the handlers.
   void ShowModeButtons(int mode);
@@ -220,11 +220,11 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void SetDefaultSettings();
 
   // Tray icon and quitting.
-  void AddTrayIcon();     // icon 128 with the tip "Lumora 2.0" and its menu
-  void RemoveTrayIcon();  // on the quit roads
+  void AddTrayIcon();           // icon 128 with the tip "Lumora 2.0" and its menu
+  void RemoveTrayIcon();        // on the quit roads
   void OnTrayIcon(int reason);  // a QSystemTrayIcon::ActivationReason
-  void ShowFromTray();    // normal size and place, in front
-  void OnTrayExit();      // "Exit": no save, no question
+  void ShowFromTray();          // normal size and place, in front
+  void OnTrayExit();            // "Exit": no save, no question
   // Whether a hidden window can be brought back through the tray icon.
   bool TrayReachable() const;
 
@@ -245,14 +245,14 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   ColorPicker m_colorPicker;
   MySlider3 m_brightnessSlider;
   MySlider3 m_intervalSlider;
-  Switch1 m_leftSwitch;   // "Left LED"
-  Switch1 m_rightSwitch;  // "Right LED"
+  Switch1 m_leftSwitch;                    // "Left LED"
+  Switch1 m_rightSwitch;                   // "Right LED"
   std::array<MyButton1, 5> m_modeButtons;  // Bright, Flash, Breathe, Auto 1, Auto 2
   MyButton3 m_menuButton;
   MyState m_stateLamp;
   MyFileMenu m_fileMenu;
-  QRect m_minimizeRect;  // hot area of the minimise mark
-  QRect m_closeRect;     // hot area of the close mark
+  QRect m_minimizeRect;     // hot area of the minimise mark
+  QRect m_closeRect;        // hot area of the close mark
   QString m_firmwareMinor;  // at least two digits, from the version report
   QString m_firmwareMajor;
   QString m_appVersion = QStringLiteral("App Version:V2.0.4");
@@ -324,7 +324,7 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Milliseconds: timer periods and the fixed waits of the handlers.
   static constexpr int kMusicPeriodMs = 30;
   static constexpr int kHidePeriodMs = 300;
-  static constexpr int kPreviewPeriodMs = 10;  // the shortest timer period the original got
+  static constexpr int kPreviewPeriodMs = 10;    // the shortest timer period the original got
   static constexpr int kCatchUpPeriodMs = 1000;  // unseen animation: at most 100 ticks per catch-up
   static constexpr int kAttachReportDelayMs = 200;
   static constexpr int kVersionReadyDelayMs = 200;

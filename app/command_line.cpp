@@ -15,11 +15,13 @@ constexpr int kUsageExitCode = 2;
 // Options every Qt GUI program takes, which QGuiApplication removes from the
 // arguments itself: accepted here, kept out of the help.
 const char* const kQtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "title", "name",
-    "style", "stylesheet", "visual", "ncols", "qmljsdebugger", "fontengine"};
-const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync",
-                                      "cmap", "testability"};
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "title",         "name",
+    "style",           "stylesheet",         "visual",        "ncols",
+    "qmljsdebugger",   "fontengine"};
+const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb",     "dograb",
+                                      "sync",    "cmap",        "testability"};
 }  // namespace
 
 QString VersionLine() { return QStringLiteral("Lumora %1").arg(QStringLiteral(LUMORA_VERSION)); }
@@ -59,7 +61,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
     // Qt's first line names the program as it was called (or a placeholder
     // before the application object exists): ours names it by its name.
     const QString text = parser.helpText();
-    outcome.out = QStringLiteral("Usage: %1 [options]").arg(program) + text.mid(text.indexOf(QLatin1Char('\n')));
+    outcome.out = QStringLiteral("Usage: %1 [options]").arg(program) +
+                  text.mid(text.indexOf(QLatin1Char('\n')));
     return outcome;
   }
   if (parser.isSet(version)) {

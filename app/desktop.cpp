@@ -21,7 +21,8 @@ bool CompositorPlacesWindows() {
 bool StartCompositorMove(QWidget* window) {
   QWindow* handle = window ? window->windowHandle() : nullptr;
   const bool started = handle && handle->startSystemMove();
-  qCDebug(lcWindow, "title strip drag handed to the compositor: %s", started ? "accepted" : "refused");
+  qCDebug(lcWindow, "title strip drag handed to the compositor: %s",
+          started ? "accepted" : "refused");
   return started;
 }
 

@@ -62,6 +62,7 @@ Tip::Tip(QWidget* owner, const QString& accessHelp) : QDialog(owner) {
   help->setFixedWidth(width - 18);
   help->adjustSize();
   const QRect okRect = DluRect(73, 43, 50, 14, 6, 13);
-  ok->setGeometry(width - okRect.width() - 9, help->geometry().bottom() + 12, okRect.width(), okRect.height());
+  ok->setGeometry(width - okRect.width() - 9, help->geometry().bottom() + 12, okRect.width(),
+                  okRect.height());
   setFixedSize(width, ok->geometry().bottom() + 10);
 }

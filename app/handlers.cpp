@@ -18,7 +18,8 @@ namespace {
 
 // Mode button ids 210..214 carry the modes Bright (1) to Auto 2 (5).
 constexpr int kModeButtonCount = 5;
-constexpr int kModeButtonToMode = static_cast<int>(IDC_MODE_BUTTON_FIRST) - static_cast<int>(kModeBright);  // mode = id - 209
+constexpr int kModeButtonToMode =
+    static_cast<int>(IDC_MODE_BUTTON_FIRST) - static_cast<int>(kModeBright);  // mode = id - 209
 
 // Operating-system index (1 for version 5.0 .. 8 for 10.0, 0 unknown): the
 // music-rhythm mode needs an index above this.

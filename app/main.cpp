@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/CLumora20App.h"
-#include "app/product.h"
 #include "app/command_line.h"
 #include "app/log.h"
+#include "app/product.h"
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
 
@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
   auto hid = plat::MakeHidrawAccess();
   LumoraBackends backends;
   backends.hid = hid.get();
-  backends.createMeter = [](int& result) { return plat::CreateDefaultOutputMeter(result, kProductName); };
+  backends.createMeter = [](int& result) {
+    return plat::CreateDefaultOutputMeter(result, kProductName);
+  };
   CLumora20App app(backends);
   app.InitInstance();
   return app.ExitInstance();

@@ -8,4 +8,6 @@
 static_assert(MyHidClass::kReportBufferSize == kOutputReportSize,
               "the link's buffer holds exactly one output report");
 
-inline OutputReport OutBuffer(MyHidClass& link) { return OutputReport(link.m_outReport, kOutputReportSize); }
+inline OutputReport OutBuffer(MyHidClass& link) {
+  return OutputReport(link.m_outReport, kOutputReportSize);
+}

@@ -34,15 +34,16 @@ void SetChannel(int& channel, const std::optional<int32_t>& value) {
 }  // namespace
 
 std::optional<std::string> CLumora20Dlg::GetSettingsPath() const {
-  const std::string folder = m_backends.publicFolder ? m_backends.publicFolder() : GetPublicFolder();
+  const std::string folder =
+      m_backends.publicFolder ? m_backends.publicFolder() : GetPublicFolder();
   return SettingsPathFor(m_osIndex, folder);
 }
 
 void CLumora20Dlg::SaveSettings() {
   const std::optional<std::string> path = GetSettingsPath();
   if (!path) return;
-  const Rgb wheel = HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation,
-                                      m_colorPicker.m_value);
+  const Rgb wheel =
+      HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation, m_colorPicker.m_value);
   SavedSettings s;
   s.wheelRgb = {wheel.r, wheel.g, wheel.b};
   s.interval = m_intervalSlider.m_value;
@@ -58,14 +59,15 @@ void CLumora20Dlg::SaveSettings() {
   if (const SettingsIoError error = WriteSettingsLine(*path, FormatFullRecord(s))) {
     // The old file is still there; the close goes on to its question.
     qCWarning(lcSettings, "the settings could not be saved to %s: %s", path->c_str(),
-             std::strerror(error));
+              std::strerror(error));
   }
 }
 
 void CLumora20Dlg::WriteDefaultSettings(const std::string& path) {
-  if (const SettingsIoError error = WriteSettingsLine(path, FormatSettingsRecord(kDefaultSettingsRecord))) {
+  if (const SettingsIoError error =
+          WriteSettingsLine(path, FormatSettingsRecord(kDefaultSettingsRecord))) {
     qCWarning(lcSettings, "the settings file %s could not be created: %s", path.c_str(),
-             std::strerror(error));
+              std::strerror(error));
   }
 }
 
@@ -87,7 +89,7 @@ void CLumora20Dlg::RestoreSettings() {
     // defaults rather than the half-initialised controls. Saving later
     // tries the same path again.
     qCWarning(lcSettings, "the settings file %s could not be read: %s", path->c_str(),
-             std::strerror(error));
+              std::strerror(error));
     SetDefaultSettings();
     return;
   }

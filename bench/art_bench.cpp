@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QImage>
 
-#include "resources/skin_ids.h"
 #include "bench/qt_bench_main.h"
+#include "resources/skin_ids.h"
 
 static void BM_LoadSkinImage(benchmark::State& state) {
   const QString path = skin::SkinPath(static_cast<int>(state.range(0)));
@@ -17,7 +17,11 @@ static void BM_LoadSkinImage(benchmark::State& state) {
     benchmark::DoNotOptimize(img.constBits());
   }
 }
-BENCHMARK(BM_LoadSkinImage)->Arg(skin::kBackground)->Arg(skin::kSliderTrack)
-    ->Arg(skin::kSliderKnobEnabled)->Arg(skin::kLedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadSkinImage)
+    ->Arg(skin::kBackground)
+    ->Arg(skin::kSliderTrack)
+    ->Arg(skin::kSliderKnobEnabled)
+    ->Arg(skin::kLedFrame)
+    ->Unit(benchmark::kMicrosecond);
 
 LUMORA_QT_BENCHMARK_MAIN()

@@ -14,8 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -125,7 +125,8 @@ void BM_GetPeakValueWhileMoving(benchmark::State& state) {
   const std::string first = "test_null", second = "lumora_bench_b";
   const std::string index = [&] {
     std::string out;
-    if (FILE* pipe = popen(("pactl load-module module-null-sink sink_name=" + second).c_str(), "r")) {
+    if (FILE* pipe =
+            popen(("pactl load-module module-null-sink sink_name=" + second).c_str(), "r")) {
       char line[64] = {};
       if (fgets(line, sizeof line, pipe)) out = line;
       pclose(pipe);

@@ -40,7 +40,7 @@
 namespace {
 
 struct Usage {
-  double cpuSeconds = 0;      // user + system, every thread of the process
+  double cpuSeconds = 0;            // user + system, every thread of the process
   unsigned long long runs = 0;      // times any thread was put on a CPU
   unsigned long long mainRuns = 0;  // the same for the main (window) thread
 };
@@ -63,8 +63,8 @@ Usage ReadUsage() {
   for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     u.runs += RunCount(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
   }
-  u.mainRuns = RunCount(tasks + QLatin1Char('/') + QString::number(getpid()) +
-                        QStringLiteral("/schedstat"));
+  u.mainRuns =
+      RunCount(tasks + QLatin1Char('/') + QString::number(getpid()) + QStringLiteral("/schedstat"));
   return u;
 }
 

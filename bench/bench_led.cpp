@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "controls/LED.h"
 #include "bench/qt_bench_main.h"
+#include "controls/LED.h"
 
 namespace {
 

@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 50; ++i) pad.QueueVersionReport();
   QTest::qWait(watchMs);
   tick.stop();
-  std::printf("longest event-loop gap: idle %.2f ms, during 50 version reports %.2f ms (over %d ms)\n",
-              static_cast<double>(idle) / 1e6, static_cast<double>(longest) / 1e6, watchMs);
+  std::printf(
+      "longest event-loop gap: idle %.2f ms, during 50 version reports %.2f ms (over %d ms)\n",
+      static_cast<double>(idle) / 1e6, static_cast<double>(longest) / 1e6, watchMs);
   window.reset();
   return 0;
 }

@@ -12,9 +12,9 @@
 #include <QImage>
 #include <cstring>
 
+#include "bench/qt_bench_main.h"
 #include "controls/ColorPicker.h"
 #include "controls/MySlider3.h"
-#include "bench/qt_bench_main.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ namespace {
 class BenchPicker : public ColorPicker {
  public:
   void Compose(QImage& compose, const QImage& background) {
-    std::memcpy(compose.bits(), background.constBits(), static_cast<size_t>(background.sizeInBytes()));
+    std::memcpy(compose.bits(), background.constBits(),
+                static_cast<size_t>(background.sizeInBytes()));
     DrawLayers(compose);
   }
 };
@@ -30,7 +31,8 @@ class BenchPicker : public ColorPicker {
 class BenchSlider : public MySlider3 {
  public:
   void Compose(QImage& compose, const QImage& background) {
-    std::memcpy(compose.bits(), background.constBits(), static_cast<size_t>(background.sizeInBytes()));
+    std::memcpy(compose.bits(), background.constBits(),
+                static_cast<size_t>(background.sizeInBytes()));
     DrawLayers(compose);
   }
 };
@@ -94,10 +96,25 @@ void BM_SliderPaint(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WheelPaint_AllArcs)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WheelPaint_CachedHueChange)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WheelPaint_CachedSameHue)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WheelPaint_Grab)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SliderPaint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WheelPaint_AllArcs)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WheelPaint_CachedHueChange)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WheelPaint_CachedSameHue)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WheelPaint_Grab)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SliderPaint)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 LUMORA_QT_BENCHMARK_MAIN()

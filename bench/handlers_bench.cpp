@@ -14,8 +14,8 @@
 
 #include "accepted_ids.h"
 #include "app/CLumora20Dlg.h"
-#include "platform/sim_pad.h"
 #include "bench/qt_bench_main.h"
+#include "platform/sim_pad.h"
 
 namespace {
 

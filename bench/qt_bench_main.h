@@ -2,8 +2,9 @@
 // is named, one QApplication, then Google Benchmark's own run.
 #pragma once
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 // Sets the offscreen platform unless QT_QPA_PLATFORM names one. Call before
 // the application object exists.
@@ -20,10 +21,10 @@ inline void RunRegisteredBenchmarks(int& argc, char** argv) {
 }
 
 // The whole main of a benchmark that needs nothing but the application.
-#define LUMORA_QT_BENCHMARK_MAIN()          \
-  int main(int argc, char** argv) {         \
-    UseOffscreenUnlessNamed();              \
-    QApplication app(argc, argv);           \
-    RunRegisteredBenchmarks(argc, argv);    \
-    return 0;                               \
+#define LUMORA_QT_BENCHMARK_MAIN()       \
+  int main(int argc, char** argv) {      \
+    UseOffscreenUnlessNamed();           \
+    QApplication app(argc, argv);        \
+    RunRegisteredBenchmarks(argc, argv); \
+    return 0;                            \
   }

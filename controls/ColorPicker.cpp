@@ -29,7 +29,7 @@ int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 // the right half (left = false) or the left half (left = true). The y sign
 // follows the half: on the right a positive slope points up, on the left down.
 QPoint EndForSlope(double k, float rho, bool left, const Geometry& g) {
-  const float rho2 = rho * rho;  // single precision
+  const float rho2 = rho * rho;                // single precision
   double x = std::sqrt(rho2 / (k * k + 1.0));  // 0 for an infinite slope
   const double yy = rho2 - x * x;
   double y = std::sqrt(yy > 0.0 ? yy : 0.0);
@@ -273,16 +273,21 @@ void ColorPicker::DrawLayers(QImage& compose) {
       m_cachedHue = m_hue;
       m_ringsLayerValid = true;
     }
-    std::memcpy(compose.bits(), m_ringsLayer.constBits(), static_cast<size_t>(compose.sizeInBytes()));
+    std::memcpy(compose.bits(), m_ringsLayer.constBits(),
+                static_cast<size_t>(compose.sizeInBytes()));
     StrokePainter painter(compose);
-    painter.DrawLine(kBlack, kMarkerWidth, m_hueMarker[0], m_hueMarker[1], m_hueMarker[2], m_hueMarker[3]);
-    painter.DrawLine(kBlack, kMarkerWidth, m_satMarker[2], m_satMarker[3], m_satMarker[0], m_satMarker[1]);
+    painter.DrawLine(kBlack, kMarkerWidth, m_hueMarker[0], m_hueMarker[1], m_hueMarker[2],
+                     m_hueMarker[3]);
+    painter.DrawLine(kBlack, kMarkerWidth, m_satMarker[2], m_satMarker[3], m_satMarker[0],
+                     m_satMarker[1]);
   } else {
     StrokePainter painter(compose);
     DrawHueRing(painter);
-    painter.DrawLine(kBlack, kMarkerWidth, m_hueMarker[0], m_hueMarker[1], m_hueMarker[2], m_hueMarker[3]);
+    painter.DrawLine(kBlack, kMarkerWidth, m_hueMarker[0], m_hueMarker[1], m_hueMarker[2],
+                     m_hueMarker[3]);
     DrawSatRing(painter);
-    painter.DrawLine(kBlack, kMarkerWidth, m_satMarker[2], m_satMarker[3], m_satMarker[0], m_satMarker[1]);
+    painter.DrawLine(kBlack, kMarkerWidth, m_satMarker[2], m_satMarker[3], m_satMarker[0],
+                     m_satMarker[1]);
   }
   // The patches over the gaps above and below the centre, opaque, drawn last
   // so that they cover a pinned marker.
@@ -293,7 +298,8 @@ void ColorPicker::DrawLayers(QImage& compose) {
   const auto drawPatch = [&](int id, const layout::Box& at) {
     const QImage& patch = LoadSkinImage(id, scale);
     if (!patch.isNull())
-      p.drawImage(QPoint(at.left, at.top), patch, QRect(0, 0, at.Width() * scale, at.Height() * scale));
+      p.drawImage(QPoint(at.left, at.top), patch,
+                  QRect(0, 0, at.Width() * scale, at.Height() * scale));
   };
   drawPatch(skin::kWheelPatchAbove, layout::kWheelPatchAbove);
   drawPatch(skin::kWheelPatchBelow, layout::kWheelPatchBelow);

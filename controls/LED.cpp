@@ -71,7 +71,7 @@ LedRingTable::LedRingTable(int w, int h, int scale) : m_w(w * scale), m_h(h * sc
         const int coverage = qAlpha(line[x]);
         if (coverage > 0) {
           touching[static_cast<size_t>(y * m_w + x)].emplace_back(static_cast<uint16_t>(k),
-                                                                static_cast<uint8_t>(coverage));
+                                                                  static_cast<uint8_t>(coverage));
         }
       }
     }
@@ -102,7 +102,8 @@ const LedRingTable& LedRingTable::For(int w, int h, int scale) {
 
 // One pixel of the ring: the arcs' colours blended over what it holds.
 inline uint32_t ComposePixel(uint32_t pixel, const uint32_t* first, const uint16_t* arcs,
-                             const uint8_t* coverage, const std::array<uint32_t, LED_ARC_COUNT>& argb) {
+                             const uint8_t* coverage,
+                             const std::array<uint32_t, LED_ARC_COUNT>& argb) {
   for (uint32_t e = first[0], end = first[1]; e < end; ++e) {
     const uint32_t c = coverage[e];
     const uint32_t colour = argb[arcs[e]];
@@ -123,7 +124,8 @@ void LedRingTable::Compose(QImage& target, const std::array<uint32_t, LED_ARC_CO
   }
 }
 
-LedRingTable::Subset LedRingTable::Select(const std::vector<QPoint>& pixels, int wordsPerLine) const {
+LedRingTable::Subset LedRingTable::Select(const std::vector<QPoint>& pixels,
+                                          int wordsPerLine) const {
   Subset subset;
   for (const QPoint& p : pixels) {
     if (p.x() < 0 || p.y() < 0 || p.x() >= m_w || p.y() >= m_h) continue;
@@ -183,7 +185,7 @@ void LED::SetRightColor(int r, int g, int b) {
 }
 
 std::vector<int> LED::Look() const {
-  return {m_leftShown[0], m_leftShown[1], m_leftShown[2],
+  return {m_leftShown[0],  m_leftShown[1],  m_leftShown[2],
           m_rightShown[0], m_rightShown[1], m_rightShown[2]};
 }
 
@@ -192,7 +194,8 @@ void LED::DrawRingDirect(QImage& target, const QSize& controlSize, Rgb first, Rg
 }
 
 void LED::DrawRingFast(QImage& target, const QSize& controlSize, Rgb first, Rgb second) {
-  LedRingTable::For(controlSize.width(), controlSize.height(), SkinScaleFor(target.devicePixelRatio()))
+  LedRingTable::For(controlSize.width(), controlSize.height(),
+                    SkinScaleFor(target.devicePixelRatio()))
       .Compose(target, ArcColors(first, second));
 }
 

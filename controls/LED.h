@@ -45,16 +45,16 @@ class LedRingTable {
   void ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
                      const Subset& subset) const;
 
-  int Width() const { return m_w; }    // in target pixels (window pixels x scale)
+  int Width() const { return m_w; }  // in target pixels (window pixels x scale)
   int Height() const { return m_h; }
 
  private:
   LedRingTable(int w, int h, int scale);
 
   int m_w = 0, m_h = 0;
-  std::vector<uint32_t> m_first;   // per pixel: index of its first entry; size w*h+1
-  std::vector<uint16_t> m_arc;     // per entry: arc index 0..359, drawing order
-  std::vector<uint8_t> m_coverage; // per entry: coverage 1..255
+  std::vector<uint32_t> m_first;    // per pixel: index of its first entry; size w*h+1
+  std::vector<uint16_t> m_arc;      // per entry: arc index 0..359, drawing order
+  std::vector<uint8_t> m_coverage;  // per entry: coverage 1..255
 };
 
 class LED : public SkinControl {
@@ -78,8 +78,7 @@ class LED : public SkinControl {
   // Draws the ring straight with 360 anti-aliased arcs of width 150 for a
   // control of m_createRect's size: the reference for the fast drawing. Both
   // draw at the target's scale (its devicePixelRatio, 1 or 2).
-  static void DrawRingDirect(QImage& target, const QSize& controlSize, Rgb first,
-                             Rgb second);
+  static void DrawRingDirect(QImage& target, const QSize& controlSize, Rgb first, Rgb second);
   // Draws the same ring from tables built once per control size and scale.
   static void DrawRingFast(QImage& target, const QSize& controlSize, Rgb first, Rgb second);
 

@@ -86,8 +86,8 @@ void MyFileMenu::OnPaint() {
   compose.fill(MENU_BACKGROUND);
   const int r = h / 3;  // text row height, 29 for 89 (integer division)
   // Six lines, each its own drawing step: top, two separators, bottom, left, right.
-  const int lines[6][4] = {{0, 0, w, 0},         {0, r, w, r},         {0, 2 * r, w, 2 * r},
-                           {0, h - 1, w, h - 1}, {0, 0, 0, h},         {w - 1, 0, w - 1, h}};
+  const int lines[6][4] = {{0, 0, w, 0},         {0, r, w, r}, {0, 2 * r, w, 2 * r},
+                           {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
   for (const auto& l : lines) {
     StrokePainter strokes(compose);
     strokes.DrawLine(MENU_LINE, MENU_LINE_WIDTH, l[0], l[1], l[2], l[3]);

@@ -19,12 +19,12 @@ constexpr int kPlaceLeft = 66;        // PlaceKnob: value 0
 constexpr float kPlaceSpan = 230.0f;  // PlaceKnob: value m_max at 66 + 230 = 296
 constexpr int kDragLeft = 65;         // drag: x 65..295 maps onto 0..m_max
 constexpr int kDragRight = 295;
-constexpr int kKnobHalf = 16;     // knob image 32 x 32, grab square +-16 (exclusive)
-constexpr int kArrowLeft = 310;   // arrows: 310 < x < 330
+constexpr int kKnobHalf = 16;    // knob image 32 x 32, grab square +-16 (exclusive)
+constexpr int kArrowLeft = 310;  // arrows: 310 < x < 330
 constexpr int kArrowRight = 330;
-constexpr int kUpTop = 0;         // up arrow: 0 < y <= 16
+constexpr int kUpTop = 0;  // up arrow: 0 < y <= 16
 constexpr int kUpBottom = 16;
-constexpr int kDownTop = 34;      // down arrow: 34 <= y < 50
+constexpr int kDownTop = 34;  // down arrow: 34 <= y < 50
 constexpr int kDownBottom = 50;
 
 constexpr uint32_t kFillColor = 0xFFFF0000;  // the fill line, opaque red
@@ -136,7 +136,8 @@ void MySlider3::DrawLayers(QImage& compose) {
     painter.DrawLine(kFillColor, kFillWidth, kPlaceLeft, kKnobY, m_knobX, kKnobY);
   }
   DrawKeyedBitmap(compose, m_knobX - kKnobHalf, m_knobY - kKnobHalf, 32, 32,
-                  m_enabled == 1 ? skin::kSliderKnobEnabled : skin::kSliderKnobDisabled, skin::kKeyGrey);
+                  m_enabled == 1 ? skin::kSliderKnobEnabled : skin::kSliderKnobDisabled,
+                  skin::kKeyGrey);
   if (m_dragging == 1) {
     StrokePainter painter(compose);
     painter.DrawArc(kRingColor, kRingWidth, m_knobX - 17, m_knobY - 17, 32, 32, 0.0f, 360.0f);

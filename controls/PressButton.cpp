@@ -4,13 +4,14 @@
 #include "controls/skin_images.h"
 
 namespace {
-constexpr PressButtonArt BUTTON1_ART = {skin::kModePressed, skin::kModeReleased, MSG_BUTTON1_CLICKED,
-                                        true};
-constexpr PressButtonArt BUTTON3_ART = {skin::kMenuPressed, skin::kMenuReleased, MSG_BUTTON3_CLICKED,
-                                        false};
+constexpr PressButtonArt BUTTON1_ART = {skin::kModePressed, skin::kModeReleased,
+                                        MSG_BUTTON1_CLICKED, true};
+constexpr PressButtonArt BUTTON3_ART = {skin::kMenuPressed, skin::kMenuReleased,
+                                        MSG_BUTTON3_CLICKED, false};
 }  // namespace
 
-PressButton::PressButton(const PressButtonArt& art, QWidget* parent) : SkinControl(parent), m_art(art) {}
+PressButton::PressButton(const PressButtonArt& art, QWidget* parent)
+    : SkinControl(parent), m_art(art) {}
 
 MyButton1::MyButton1(QWidget* parent) : PressButton(BUTTON1_ART, parent) {}
 MyButton3::MyButton3(QWidget* parent) : PressButton(BUTTON3_ART, parent) {}

@@ -4,11 +4,11 @@
 #include "controls/skin_images.h"
 
 namespace {
-constexpr ToggleSwitchArt SWITCH1_ART = {skin::kSwitch1Body, skin::kSwitch1KnobOn,
-                                         skin::kSwitch1KnobOff, layout::kSwitch1KnobOn,
+constexpr ToggleSwitchArt SWITCH1_ART = {skin::kSwitch1Body,      skin::kSwitch1KnobOn,
+                                         skin::kSwitch1KnobOff,   layout::kSwitch1KnobOn,
                                          layout::kSwitch1KnobOff, MSG_SWITCH1_TOGGLED};
-constexpr ToggleSwitchArt SWITCH2_ART = {skin::kSwitch2Body, skin::kSwitch2KnobOn,
-                                         skin::kSwitch2KnobOff, layout::kSwitch2KnobOn,
+constexpr ToggleSwitchArt SWITCH2_ART = {skin::kSwitch2Body,      skin::kSwitch2KnobOn,
+                                         skin::kSwitch2KnobOff,   layout::kSwitch2KnobOn,
                                          layout::kSwitch2KnobOff, MSG_SWITCH2_TOGGLED};
 }  // namespace
 

@@ -10,12 +10,12 @@
 
 // What sets one switch apart from the other.
 struct ToggleSwitchArt {
-  int body;          // skin image of the track
-  int knobOn;        // skin image of the knob while on (red)
-  int knobOff;       // skin image of the knob while off (grey)
-  layout::Box onAt;  // where the knob lies while on, in the switch's pixels
-  layout::Box offAt; // where the knob lies while off
-  uint32_t message;  // sent with the new state after every flip
+  int body;           // skin image of the track
+  int knobOn;         // skin image of the knob while on (red)
+  int knobOff;        // skin image of the knob while off (grey)
+  layout::Box onAt;   // where the knob lies while on, in the switch's pixels
+  layout::Box offAt;  // where the knob lies while off
+  uint32_t message;   // sent with the new state after every flip
 };
 
 class ToggleSwitch : public SkinControl {

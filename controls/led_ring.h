@@ -8,9 +8,9 @@
 
 // Number of arcs in the ring; arc k (0..359) is the one drawn for n = 360 - k.
 constexpr int LED_ARC_COUNT = 360;
-constexpr float LED_PEN_WIDTH = 150.0f;     // pixels
-constexpr float LED_ARC_SWEEP = 2.0f;       // degrees, clockwise
-constexpr int LED_START_ANGLE_OFFSET = 160; // arc for n starts at n - 160 degrees
+constexpr float LED_PEN_WIDTH = 150.0f;      // pixels
+constexpr float LED_ARC_SWEEP = 2.0f;        // degrees, clockwise
+constexpr int LED_START_ANGLE_OFFSET = 160;  // arc for n starts at n - 160 degrees
 
 // Start angle, in degrees clockwise from the positive x axis, of arc k:
 // 200 for the first (k = 0), falling by one per arc to -159 for the last.

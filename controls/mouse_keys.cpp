@@ -17,4 +17,6 @@ uint32_t KeyStateOf(const QMouseEvent* event) {
 }
 
 bool IsExactlyLeftButton(uint32_t keyState) { return keyState == MK_LBUTTON; }
-bool IsExactlyLeftButton(const QMouseEvent* event) { return IsExactlyLeftButton(KeyStateOf(event)); }
+bool IsExactlyLeftButton(const QMouseEvent* event) {
+  return IsExactlyLeftButton(KeyStateOf(event));
+}

@@ -78,13 +78,15 @@ void SkinControl::paintEvent(QPaintEvent*) {
 
 void SkinControl::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() == Qt::LeftButton) OnLButtonDown(KeyStateOf(event), event->position().toPoint());
+  if (event->button() == Qt::LeftButton)
+    OnLButtonDown(KeyStateOf(event), event->position().toPoint());
 }
 
 void SkinControl::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (ForwardOutside(event)) return;
-  if (event->button() == Qt::LeftButton) OnLButtonUp(KeyStateOf(event), event->position().toPoint());
+  if (event->button() == Qt::LeftButton)
+    OnLButtonUp(KeyStateOf(event), event->position().toPoint());
 }
 
 void SkinControl::mouseMoveEvent(QMouseEvent* event) {

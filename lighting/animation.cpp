@@ -22,10 +22,16 @@ Rgb AutoShown(const AutoRgb& rgb) {
 // One stage of the cycle: raise (or lower) `channel`, or move to `next` once
 // it has reached its end.
 void Raise(float& channel, int& stage, int next) {
-  if (channel < kAutoFull) channel += kAutoChange; else stage = next;
+  if (channel < kAutoFull)
+    channel += kAutoChange;
+  else
+    stage = next;
 }
 void Lower(float& channel, int& stage, int next) {
-  if (channel > 0.0f) channel -= kAutoChange; else stage = next;
+  if (channel > 0.0f)
+    channel -= kAutoChange;
+  else
+    stage = next;
 }
 
 }  // namespace
@@ -52,13 +58,17 @@ bool StepFlash(int& ticks, uint8_t& dark, int interval, Rgb zoneColor, Rgb& show
   return true;
 }
 
-bool StepBreathe(int& ticks, uint8_t& falling, int& level, int interval, Rgb zoneColor, Rgb& shown) {
+bool StepBreathe(int& ticks, uint8_t& falling, int& level, int interval, Rgb zoneColor,
+                 Rgb& shown) {
   if (!Tick(ticks, SlowThreshold(interval))) return false;
   if (falling == 0) {
     ++level;
     if (level >= 20) falling = 1;
   } else {
-    if (level > 0) --level; else falling = 0;
+    if (level > 0)
+      --level;
+    else
+      falling = 0;
   }
   float h, s, v;
   RgbToHsv(static_cast<float>(zoneColor.r), static_cast<float>(zoneColor.g),
@@ -73,14 +83,32 @@ bool StepAuto(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown) {
   float& g = rgb[1];
   float& b = rgb[2];
   switch (stage) {
-    case 0: r = 0.0f; g = 0.0f; b = kAutoFull; stage = 1; break;  // blue
-    case 1: Raise(g, stage, 2); break;  // towards cyan
-    case 2: Lower(b, stage, 3); break;  // towards green
-    case 3: Raise(r, stage, 4); break;  // towards yellow
-    case 4: Lower(g, stage, 5); break;  // towards red
-    case 5: Raise(b, stage, 6); break;  // towards magenta
-    case 6: Lower(r, stage, 1); break;  // back to blue
-    default: break;
+    case 0:
+      r = 0.0f;
+      g = 0.0f;
+      b = kAutoFull;
+      stage = 1;
+      break;  // blue
+    case 1:
+      Raise(g, stage, 2);
+      break;  // towards cyan
+    case 2:
+      Lower(b, stage, 3);
+      break;  // towards green
+    case 3:
+      Raise(r, stage, 4);
+      break;  // towards yellow
+    case 4:
+      Lower(g, stage, 5);
+      break;  // towards red
+    case 5:
+      Raise(b, stage, 6);
+      break;  // towards magenta
+    case 6:
+      Lower(r, stage, 1);
+      break;  // back to blue
+    default:
+      break;
   }
   shown = AutoShown(rgb);  // recomputed also when only the stage moved
   return true;
@@ -92,14 +120,32 @@ bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& sh
   float& g = rgb[1];
   float& b = rgb[2];
   switch (stage) {
-    case 0: r = kAutoFull; g = 0.0f; b = kAutoFull; stage = 1; break;  // magenta
-    case 1: Lower(r, stage, 2); break;  // towards blue
-    case 2: Raise(g, stage, 3); break;  // towards cyan
-    case 3: Lower(b, stage, 4); break;  // towards green
-    case 4: Raise(r, stage, 5); break;  // towards yellow
-    case 5: Lower(g, stage, 6); break;  // towards red
-    case 6: Raise(b, stage, 1); break;  // towards magenta
-    default: break;
+    case 0:
+      r = kAutoFull;
+      g = 0.0f;
+      b = kAutoFull;
+      stage = 1;
+      break;  // magenta
+    case 1:
+      Lower(r, stage, 2);
+      break;  // towards blue
+    case 2:
+      Raise(g, stage, 3);
+      break;  // towards cyan
+    case 3:
+      Lower(b, stage, 4);
+      break;  // towards green
+    case 4:
+      Raise(r, stage, 5);
+      break;  // towards yellow
+    case 5:
+      Lower(g, stage, 6);
+      break;  // towards red
+    case 6:
+      Raise(b, stage, 1);
+      break;  // towards magenta
+    default:
+      break;
   }
   shown = AutoShown(rgb);
   return true;
@@ -107,7 +153,8 @@ bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& sh
 
 bool ZoneAnimates(int mode) { return mode >= 2 && mode <= 5; }
 
-bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars, Rgb& shown) {
+bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars,
+              Rgb& shown) {
   switch (mode) {
     case 2:
       return StepFlash(vars.flashTicks, vars.flashDark, interval, zoneColor, shown);
@@ -117,8 +164,9 @@ bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimatio
     case 4:
       return StepAuto(vars.auto1Ticks, vars.auto1Step, vars.auto1Rgb, interval, shown);
     case 5:
-      return leftZone ? StepAutoLagging(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown)
-                      : StepAuto(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown);
+      return leftZone
+                 ? StepAutoLagging(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown)
+                 : StepAuto(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown);
     default:
       return false;
   }

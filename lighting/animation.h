@@ -55,4 +55,5 @@ bool ZoneAnimates(int mode);
 // Steps one zone by its mode: 2 Flash, 3 Breathe, 4 Auto 1, 5 Auto 2 (the
 // lagging column when `leftZone`). Modes 0, 1 and any other value never
 // redraw and touch nothing.
-bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars, Rgb& shown);
+bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars,
+              Rgb& shown);

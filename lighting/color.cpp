@@ -30,17 +30,29 @@ void HsvToRgb(float hue, float saturation, float value, float& red, float& green
   // infinite or NaN) never reaches an undefined float-to-int conversion; such a
   // hue lands in the last row, as meaningless as the reduction makes it.
   if (sector == 0.0f) {
-    red = v; green = t; blue = p;
+    red = v;
+    green = t;
+    blue = p;
   } else if (sector == 1.0f) {
-    red = q; green = v; blue = p;
+    red = q;
+    green = v;
+    blue = p;
   } else if (sector == 2.0f) {
-    red = p; green = v; blue = t;
+    red = p;
+    green = v;
+    blue = t;
   } else if (sector == 3.0f) {
-    red = p; green = q; blue = v;
+    red = p;
+    green = q;
+    blue = v;
   } else if (sector == 4.0f) {
-    red = t; green = p; blue = v;
+    red = t;
+    green = p;
+    blue = v;
   } else {
-    red = v; green = p; blue = q;
+    red = v;
+    green = p;
+    blue = q;
   }
 }
 

@@ -35,9 +35,9 @@ constexpr std::size_t kByteParams = 4;  // parameters start here (bytes 4..8)
 constexpr uint8_t kReportId = 0x00;  // byte 0: the pad uses unnumbered reports
 
 // Byte 1, command: 0..5 are the lighting modes above, then:
-constexpr uint8_t kCommandSaveColor = 0x06;   // menu "Save Current Color"
-constexpr uint8_t kCommandAttach = 0x07;      // sent 200 ms after each arrival
-constexpr uint8_t kCommandAcknowledge = 0x08; // reply to every state report
+constexpr uint8_t kCommandSaveColor = 0x06;    // menu "Save Current Color"
+constexpr uint8_t kCommandAttach = 0x07;       // sent 200 ms after each arrival
+constexpr uint8_t kCommandAcknowledge = 0x08;  // reply to every state report
 
 // Byte 2, zone: wire zone codes of lighting and music reports.
 constexpr uint8_t kWireZoneBoth = 0x00;
@@ -49,8 +49,8 @@ constexpr uint8_t kZoneAttach = 0x00;
 constexpr uint8_t kZoneAcknowledge = 0x00;
 
 // Byte 3, paramCount: how many parameter bytes follow.
-constexpr uint8_t kParamCountColor = 5;  // red, green, blue, Interval, 0xFF
-constexpr uint8_t kParamCountAuto = 2;   // Interval, 0xFF
+constexpr uint8_t kParamCountColor = 5;     // red, green, blue, Interval, 0xFF
+constexpr uint8_t kParamCountAuto = 2;      // Interval, 0xFF
 constexpr uint8_t kParamTerminator = 0xFF;  // closes every parameter list
 
 // Zone mask: 2 x Left LED + Right LED (the window's zone switches).
@@ -75,6 +75,6 @@ bool EncodeLightingReport(OutputReport buffer, int mode, int zoneMask, float hue
 void EncodeMusicFrameReport(OutputReport buffer, uint8_t wireZone, Rgb color, int interval);
 
 // The simple commands: bytes 0..2 only.
-void EncodeSaveColorReport(OutputReport buffer);   // 00 06 01
-void EncodeAttachReport(OutputReport buffer);      // 00 07 00
-void EncodeAcknowledgeReport(OutputReport buffer); // 00 08 00
+void EncodeSaveColorReport(OutputReport buffer);    // 00 06 01
+void EncodeAttachReport(OutputReport buffer);       // 00 07 00
+void EncodeAcknowledgeReport(OutputReport buffer);  // 00 08 00

@@ -31,7 +31,8 @@ bool MyHidClass::IsAccepted(uint16_t vendorId, uint16_t productId) const {
   const auto id = [this](AcceptedId i) { return static_cast<uint32_t>(m_acceptedIds[i]); };
   const uint32_t v = vendorId;
   const uint32_t p = productId;
-  return (v == id(kVendorA) && (p == id(kProductA1) || p == id(kProductA2) || p == id(kProductA3))) ||
+  return (v == id(kVendorA) &&
+          (p == id(kProductA1) || p == id(kProductA2) || p == id(kProductA3))) ||
          (v == id(kVendorB) && p == id(kProductB1));
 }
 
@@ -92,7 +93,8 @@ bool MyHidClass::FindAndOpen() {
     m_vendorId = attributes.vendorId;
     m_productId = attributes.productId;
     plat::HidOpenError whyWrite = plat::HidOpenError::kNone, whyRead = plat::HidOpenError::kNone;
-    const plat::HidHandle write = m_hid.Open(candidate.path, plat::HidOpenMode::kWriteOnly, &whyWrite);
+    const plat::HidHandle write =
+        m_hid.Open(candidate.path, plat::HidOpenMode::kWriteOnly, &whyWrite);
     const plat::HidHandle read = m_hid.Open(candidate.path, plat::HidOpenMode::kReadOnly, &whyRead);
     uint16_t length = 0;
     // All three handles or none: a pad with a dead write or read handle
@@ -211,8 +213,8 @@ unsigned MyHidClass::MonitorThread(MyHidClass* link) {
 unsigned MyHidClass::ReaderThread(MyHidClass* link) {
   while (link->m_connected) {
     std::memset(link->m_inReport, 0, sizeof link->m_inReport);
-    const plat::HidReadResult r =
-        link->m_hid.Read(link->m_readHandle, link->m_inReport, link->m_reportLength, link->m_overlapped);
+    const plat::HidReadResult r = link->m_hid.Read(link->m_readHandle, link->m_inReport,
+                                                   link->m_reportLength, link->m_overlapped);
     if (r.status == plat::HidReadStatus::kReport) {
       // A report shorter than the declared length is not one of the pad's
       // (hidraw hands over what the device sent): it is dropped, neither
@@ -235,7 +237,8 @@ unsigned MyHidClass::WriterThread(MyHidClass* link) {
     // Reset before looking, so that a request made from here on is not lost.
     link->m_writeRequest.Reset();
     if (!link->m_writeBusy.load(std::memory_order_acquire)) continue;  // woken to end
-    if (link->m_connected) link->m_hid.Write(link->m_writeHandle, link->m_writeReport, link->m_reportLength);
+    if (link->m_connected)
+      link->m_hid.Write(link->m_writeHandle, link->m_writeReport, link->m_reportLength);
     link->m_writeBusy.store(0, std::memory_order_release);
     link->m_writeDone.Signal();
   }

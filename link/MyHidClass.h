@@ -43,7 +43,15 @@ class MyHidClass {
   // dropped until the stuck write has ended.
   static constexpr int kWriteWaitMs = 50;
   // Indexes of m_acceptedIds.
-  enum AcceptedId { kVendorA = 0, kProductA1, kProductA2, kProductA3, kVendorB, kProductB1, kAcceptedIdCount };
+  enum AcceptedId {
+    kVendorA = 0,
+    kProductA1,
+    kProductA2,
+    kProductA3,
+    kVendorB,
+    kProductB1,
+    kAcceptedIdCount
+  };
 
   explicit MyHidClass(plat::HidAccess& hid);
   // Teardown: ends the monitor and the reader (promptly: both wait on events
@@ -87,7 +95,8 @@ class MyHidClass {
   static unsigned WriterThread(MyHidClass* link);
 
   LinkNotifyTarget* m_notifyWnd = nullptr;
-  plat::HidHandle m_device = plat::kInvalidHidHandle;       // read+write; identifies the pad (never written)
+  plat::HidHandle m_device =
+      plat::kInvalidHidHandle;  // read+write; identifies the pad (never written)
   plat::HidHandle m_writeHandle = plat::kInvalidHidHandle;  // every output report
   plat::HidHandle m_readHandle = plat::kInvalidHidHandle;   // the reader's reads
   // The reader's event: the monitor and the teardown signal it to end a
@@ -95,7 +104,7 @@ class MyHidClass {
   plat::WakeEvent m_overlapped;
   char m_devicePath[kDevicePathSize] = {};
   std::atomic<uint8_t> m_open{0};
-  uint16_t m_reportLength = 0;  // bytes of every read and write, report id included
+  uint16_t m_reportLength = 0;                  // bytes of every read and write, report id included
   uint8_t m_outReport[kReportBufferSize] = {};  // byte 0: report id 0
   uint8_t m_inReport[kReportBufferSize] = {};   // byte 0: report id, byte 1: kind
   std::atomic<uint8_t> m_monitorRunning{0};

@@ -7,7 +7,9 @@
 #include "link/MyHidClass.h"
 
 std::string UdevRules(const int32_t (&ids)[6]) {
-  const auto id = [&ids](int i) { return static_cast<unsigned>(static_cast<uint32_t>(ids[i]) & 0xFFFF); };
+  const auto id = [&ids](int i) {
+    return static_cast<unsigned>(static_cast<uint32_t>(ids[i]) & 0xFFFF);
+  };
   const std::pair<unsigned, unsigned> pairs[] = {
       {id(MyHidClass::kVendorA), id(MyHidClass::kProductA1)},
       {id(MyHidClass::kVendorA), id(MyHidClass::kProductA2)},

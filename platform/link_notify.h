@@ -1,8 +1,8 @@
 // Where the link's threads send their messages (the pad attached, detached,
-// an input report ready: link/link_messages.h). A send blocks the calling thread until the receiving
-// (user-interface) thread has handled the message; messages are handled one at
-// a time, also while a modal dialog runs. Once the receiver is closed, a send
-// returns at once without effect.
+// an input report ready: link/link_messages.h). A send blocks the calling thread until the
+// receiving (user-interface) thread has handled the message; messages are handled one at a time,
+// also while a modal dialog runs. Once the receiver is closed, a send returns at once without
+// effect.
 #pragma once
 #include "platform/window_messages.h"
 

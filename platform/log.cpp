@@ -7,7 +7,9 @@ namespace plat {
 namespace {
 std::atomic<LogSink> g_sink{nullptr};
 
-const char* AreaName(LogArea area) { return area == LogArea::kLink ? "lumora.link" : "lumora.audio"; }
+const char* AreaName(LogArea area) {
+  return area == LogArea::kLink ? "lumora.link" : "lumora.audio";
+}
 }  // namespace
 
 void SetLogSink(LogSink sink) { g_sink.store(sink, std::memory_order_release); }

@@ -39,9 +39,9 @@ class SimAudio {
   // that could not be made at all.
   void SetNoServer(bool noServer);
 
-  int ReadCount() const;          // reads so far, over all meters
-  bool Active() const;            // the latest meter's activity state
-  int ActivationCount() const;    // transitions from inactive to active
+  int ReadCount() const;        // reads so far, over all meters
+  bool Active() const;          // the latest meter's activity state
+  int ActivationCount() const;  // transitions from inactive to active
   int MetersCreated() const;
 
   // The factory's work: a meter reading this script, or nullptr with

@@ -10,9 +10,9 @@
 // Everything here is thread-safe.
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,12 +25,12 @@
 namespace plat {
 
 // Byte layout of the pad's reports (byte 0 is always the report id, 0).
-inline constexpr std::size_t kSimReportSize = 65;  // report id + 64 bytes
-inline constexpr uint8_t kPadReportState = 0x80;     // input byte 1: state report
-inline constexpr uint8_t kPadReportVersion = 0x81;   // input byte 1: version report
-inline constexpr uint8_t kPadCommandAttach = 7;      // output byte 1: asks for version + state
-inline constexpr uint8_t kPadZoneBoth = 0;           // wire zone codes (output byte 2,
-inline constexpr uint8_t kPadZoneRight = 1;          // state report byte 16)
+inline constexpr std::size_t kSimReportSize = 65;   // report id + 64 bytes
+inline constexpr uint8_t kPadReportState = 0x80;    // input byte 1: state report
+inline constexpr uint8_t kPadReportVersion = 0x81;  // input byte 1: version report
+inline constexpr uint8_t kPadCommandAttach = 7;     // output byte 1: asks for version + state
+inline constexpr uint8_t kPadZoneBoth = 0;          // wire zone codes (output byte 2,
+inline constexpr uint8_t kPadZoneRight = 1;         // state report byte 16)
 inline constexpr uint8_t kPadZoneLeft = 2;
 
 struct SimZone {
@@ -41,8 +41,8 @@ struct SimZone {
 };
 
 struct SimPadState {
-  SimZone right;  // state report bytes 4..8: mode, R, G, B, Interval
-  SimZone left;   // state report bytes 10..14
+  SimZone right;                    // state report bytes 4..8: mode, R, G, B, Interval
+  SimZone left;                     // state report bytes 10..14
   uint8_t zoneCode = kPadZoneBoth;  // state report byte 16: zones of the last command
   bool operator==(const SimPadState&) const = default;
 };
@@ -101,7 +101,7 @@ class SimPad {
   // switched off again, when they complete, or until the pad is unplugged,
   // when they fail.
   void SetWritesHang(bool hang);
-  int HangingWrites() const;            // writes waiting right now
+  int HangingWrites() const;  // writes waiting right now
   // Number of HID interfaces the pad exposes (default 1) and the input and
   // output report length they report (default 65); both take effect at once
   // (a plugged pad gets its new interfaces as at a new plug).
@@ -109,9 +109,9 @@ class SimPad {
   void SetReportLength(uint16_t length);
 
   // Observations for tests.
-  int OpenHandles() const;           // handles of this pad not yet closed
-  int ActiveReads() const;           // reads waiting right now
-  int MaxConcurrentReads() const;    // most reads ever waiting at once
+  int OpenHandles() const;         // handles of this pad not yet closed
+  int ActiveReads() const;         // reads waiting right now
+  int MaxConcurrentReads() const;  // most reads ever waiting at once
   uint16_t VendorId() const { return m_vendorId; }
   uint16_t ProductId() const { return m_productId; }
 
@@ -131,14 +131,15 @@ class SimPad {
   const uint16_t m_productId;
   // Guarded by m_hid.m_mutex:
   bool m_plugged = false;
-  uint64_t m_generation = 0;            // grows at every unplug; handles of older plugs are dead
-  std::vector<uint32_t> m_instances;    // instance number per interface of this plug
+  uint64_t m_generation = 0;          // grows at every unplug; handles of older plugs are dead
+  std::vector<uint32_t> m_instances;  // instance number per interface of this plug
   int m_interfaceCount = 1;
   uint16_t m_reportLength = kSimReportSize;
   SimPadState m_state;
   uint8_t m_versionMajor = 1, m_versionMinor = 5;
   bool m_sendsVersion = true;
-  bool m_failOpen = false, m_denyAccess = false, m_failAttributes = false, m_failCapabilities = false;
+  bool m_failOpen = false, m_denyAccess = false, m_failAttributes = false,
+       m_failCapabilities = false;
   bool m_writesHang = false;
   int m_hangingWrites = 0;
   bool m_failReads = false, m_failWrites = false;

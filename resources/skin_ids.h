@@ -1,8 +1,9 @@
 #pragma once
 
 // The one table of the skin images: their ids, sizes (window pixels, at 1x)
-// and the two key colours; where they lie is in resources/window_layout.h. The controls, the generator (resources/artgen)
-// and the resource list (resources/CMakeLists.txt) all take them from here.
+// and the two key colours; where they lie is in resources/window_layout.h. The controls, the
+// generator (resources/artgen) and the resource list (resources/CMakeLists.txt) all take them from
+// here.
 //
 // Images are embedded under the resource prefix "/skin":
 // QImage(SkinPath(kSliderTrack)) loads ":/skin/149.png". All but the icon

@@ -72,6 +72,6 @@ inline constexpr Box kCaptureSwitch{21, 550, 70, 577};
 inline constexpr Box kSwitch2KnobOn{28, 6, 44, 22};
 inline constexpr Box kSwitch2KnobOff{7, 6, 23, 22};
 inline constexpr Box kPowerButton{0, 660, 35, 695};  // the lights toggle
-inline constexpr Box kLed{152, 574, 360, 695};        // the pad preview
+inline constexpr Box kLed{152, 574, 360, 695};       // the pad preview
 
 }  // namespace layout

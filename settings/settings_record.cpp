@@ -64,9 +64,9 @@ RestoredSettings ReadSettingsRecord(const SettingsFields& fields) {
 
 std::string FormatFullRecord(const SavedSettings& s) {
   const std::array<int32_t, kFullRecordFields> fields = {
-      s.wheelRgb[0],  s.wheelRgb[1],  s.wheelRgb[2],  s.interval,     s.zoneMask,
-      s.mode,         s.captureSound, s.leftColor[0], s.leftColor[1], s.leftColor[2],
-      s.rightColor[0], s.rightColor[1], s.rightColor[2], s.leftMode,   s.rightMode,
-      s.leftInterval, s.rightInterval};
+      s.wheelRgb[0],   s.wheelRgb[1],   s.wheelRgb[2],   s.interval,     s.zoneMask,
+      s.mode,          s.captureSound,  s.leftColor[0],  s.leftColor[1], s.leftColor[2],
+      s.rightColor[0], s.rightColor[1], s.rightColor[2], s.leftMode,     s.rightMode,
+      s.leftInterval,  s.rightInterval};
   return FormatSettingsRecord(fields);
 }

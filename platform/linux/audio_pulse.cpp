@@ -188,7 +188,8 @@ class PulsePeakMeter final : public PeakMeter {
       return;
     }
     m_connectTimeout = pa_context_rttime_new(
-        m_context, pa_rtclock_now() + static_cast<pa_usec_t>(kAudioSetupTimeoutMs) * PA_USEC_PER_MSEC,
+        m_context,
+        pa_rtclock_now() + static_cast<pa_usec_t>(kAudioSetupTimeoutMs) * PA_USEC_PER_MSEC,
         &OnConnectTimeout, this);
   }
 
@@ -298,8 +299,8 @@ class PulsePeakMeter final : public PeakMeter {
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = kFragmentBytes;
     // Inactive: corked from the start, so no audio flows to us.
-    const pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(
-        kStreamFlags | (m_loopActive ? 0 : PA_STREAM_START_CORKED));
+    const pa_stream_flags_t flags =
+        static_cast<pa_stream_flags_t>(kStreamFlags | (m_loopActive ? 0 : PA_STREAM_START_CORKED));
     if (pa_stream_connect_record(m_stream, monitor, &attr, flags) < 0) {
       DropStream();
       m_failedSink = sink;
@@ -376,14 +377,15 @@ class PulsePeakMeter final : public PeakMeter {
       self->CancelConnectTimeout();
       if (self->m_saidLost) {
         self->m_saidLost = false;
-        plat::LogWarning(plat::LogArea::kAudio, "the sound server is back: Capture sound follows it again");
+        plat::LogWarning(plat::LogArea::kAudio,
+                         "the sound server is back: Capture sound follows it again");
       }
       self->m_wasReady = true;
-      pa_operation* op = pa_context_subscribe(
-          context,
-          static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
-                                              PA_SUBSCRIPTION_MASK_SERVER),
-          nullptr, nullptr);
+      pa_operation* op =
+          pa_context_subscribe(context,
+                               static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                                   PA_SUBSCRIPTION_MASK_SERVER),
+                               nullptr, nullptr);
       if (op) pa_operation_unref(op);
       self->Resolve();
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
@@ -477,8 +479,8 @@ class PulsePeakMeter final : public PeakMeter {
   pa_stream* m_stream = nullptr;
   pa_time_event* m_retryTimer = nullptr;      // first attempt and retries
   pa_time_event* m_connectTimeout = nullptr;  // bound on one attempt
-  std::string m_sinkName;    // the sink whose monitor m_stream records
-  std::string m_failedSink;  // a sink whose stream failed: reopened only by the timer
+  std::string m_sinkName;                     // the sink whose monitor m_stream records
+  std::string m_failedSink;     // a sink whose stream failed: reopened only by the timer
   bool m_streamCorked = false;  // the cork state m_stream was given last
   bool m_loopActive = false;    // the activity the loop thread has applied
   bool m_wasReady = false;      // a server has been reached at least once
@@ -506,7 +508,8 @@ class PulsePeakMeter final : public PeakMeter {
 
 }  // namespace
 
-std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode, const std::string& clientName) {
+std::unique_ptr<PeakMeter> CreateDefaultOutputMeter(int& resultCode,
+                                                    const std::string& clientName) {
   auto meter = std::make_unique<PulsePeakMeter>(clientName);
   resultCode = meter->Start();
   if (resultCode != kAudioOk) return nullptr;

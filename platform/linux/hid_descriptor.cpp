@@ -37,9 +37,9 @@ constexpr uint32_t kMaxCollectionDepth = 64;
 constexpr uint64_t kMaxLength = 65535;
 
 struct GlobalState {
-  uint64_t reportSize = 0;   // bits
+  uint64_t reportSize = 0;  // bits
   uint64_t reportCount = 0;
-  uint32_t reportId = 0;     // 0: before any Report ID item
+  uint32_t reportId = 0;  // 0: before any Report ID item
   uint32_t usagePage = 0;
 };
 
@@ -94,9 +94,15 @@ bool ParseHidReportDescriptor(const uint8_t* data, std::size_t size, HidDescript
 
     if (type == kTypeGlobal) {
       switch (tag) {
-        case kTagUsagePage: g.usagePage = value; break;
-        case kTagReportSize: g.reportSize = value; break;
-        case kTagReportCount: g.reportCount = value; break;
+        case kTagUsagePage:
+          g.usagePage = value;
+          break;
+        case kTagReportSize:
+          g.reportSize = value;
+          break;
+        case kTagReportCount:
+          g.reportCount = value;
+          break;
         case kTagReportId:
           if (value == 0 || value > 255) return false;
           g.reportId = value;
@@ -110,7 +116,8 @@ bool ParseHidReportDescriptor(const uint8_t* data, std::size_t size, HidDescript
           if (depth == 0) return false;
           g = stack[--depth];
           break;
-        default: break;
+        default:
+          break;
       }
     } else if (type == kTypeLocal) {
       if (tag == kTagUsage && !haveUsage) {
@@ -131,7 +138,8 @@ bool ParseHidReportDescriptor(const uint8_t* data, std::size_t size, HidDescript
           ++out.topLevelCollections;
           const uint32_t page = usage >> 16;
           const uint32_t id = usage & 0xFFFF;
-          if (haveUsage && page == kPageGenericDesktop && (id == kUsageKeyboard || id == kUsageMouse))
+          if (haveUsage && page == kPageGenericDesktop &&
+              (id == kUsageKeyboard || id == kUsageMouse))
             ++out.keyboardOrMouseCollections;
         }
         ++collectionDepth;

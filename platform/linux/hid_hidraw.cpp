@@ -84,7 +84,8 @@ long HidrawNumber(const char* name) {
 class HidrawAccess final : public HidAccess {
  public:
   HidrawAccess(std::string sysRoot, std::string devRoot)
-      : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)),
+      : m_sysRoot(std::move(sysRoot)),
+        m_devRoot(std::move(devRoot)),
         m_classDir(m_sysRoot + "/class/hidraw"),
         m_real(m_sysRoot == "/sys" || m_devRoot == "/dev") {}
 
@@ -156,9 +157,15 @@ class HidrawAccess final : public HidAccess {
 
     int flags = O_CLOEXEC | O_NONBLOCK;  // reads wait in poll(), never in read()
     switch (mode) {
-      case HidOpenMode::kReadWrite: flags |= O_RDWR; break;
-      case HidOpenMode::kWriteOnly: flags |= O_WRONLY; break;
-      case HidOpenMode::kReadOnly: flags |= O_RDONLY; break;
+      case HidOpenMode::kReadWrite:
+        flags |= O_RDWR;
+        break;
+      case HidOpenMode::kWriteOnly:
+        flags |= O_WRONLY;
+        break;
+      case HidOpenMode::kReadOnly:
+        flags |= O_RDONLY;
+        break;
     }
     const int fd = open((m_devRoot + "/" + node.node).c_str(), flags);
     if (fd < 0) {
@@ -261,8 +268,8 @@ class HidrawAccess final : public HidAccess {
     std::string node;        // "hidrawN"
     ino_t classIno = 0;      // inode of the class entry link
     std::string linkTarget;  // its target
-    bool usable = false; // a HID device whose ids and descriptor could be read
-    uint64_t pass = 0;   // last enumeration that saw it
+    bool usable = false;     // a HID device whose ids and descriptor could be read
+    uint64_t pass = 0;       // last enumeration that saw it
     HidInterfaceInfo interface;
     HandleInfo info;
   };
@@ -284,9 +291,10 @@ class HidrawAccess final : public HidAccess {
     std::string uevent, descriptor;
     if (!ReadSmallFile(std::string(device) + "/uevent", kMaxUeventSize, uevent) ||
         !ParseHidUeventId(uevent, node.info.attributes.vendorId, node.info.attributes.productId) ||
-        !ReadSmallFile(std::string(device) + "/report_descriptor", kMaxDescriptorSize, descriptor) ||
-        !ParseHidReportDescriptor(reinterpret_cast<const uint8_t*>(descriptor.data()), descriptor.size(),
-                                  node.info.descriptor))
+        !ReadSmallFile(std::string(device) + "/report_descriptor", kMaxDescriptorSize,
+                       descriptor) ||
+        !ParseHidReportDescriptor(reinterpret_cast<const uint8_t*>(descriptor.data()),
+                                  descriptor.size(), node.info.descriptor))
       return false;
     const std::string entryTarget = LinkTarget(entry);
     if (entryTarget.empty()) return false;
@@ -316,7 +324,8 @@ class HidrawAccess final : public HidAccess {
   bool IsTheDescribedNode(int fd, const CachedNode& node) const {
     const std::string entry = m_classDir + "/" + node.node;
     struct stat link {};
-    if (lstat(entry.c_str(), &link) != 0 || link.st_ino != node.classIno || LinkTarget(entry) != node.linkTarget)
+    if (lstat(entry.c_str(), &link) != 0 || link.st_ino != node.classIno ||
+        LinkTarget(entry) != node.linkTarget)
       return false;
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;

@@ -8,6 +8,8 @@
 // this user can write replaces the original's session-wide named object,
 // which any other local process could have taken first to keep the program
 // from starting.
+#include "platform/single_instance.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -17,8 +19,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
-
-#include "platform/single_instance.h"
 
 namespace plat {
 namespace {
@@ -40,9 +40,10 @@ bool MakeOwnDir(const std::string& dir, uid_t uid, bool privateOnly) {
 
 std::string HomeOf(uid_t uid) {
   std::vector<char> buf(16384);
-  passwd pw {};
+  passwd pw{};
   passwd* found = nullptr;
-  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir) return {};
+  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
+    return {};
   return found->pw_dir;
 }
 
@@ -84,11 +85,13 @@ SingleInstanceLock::~SingleInstanceLock() {
 
 bool SingleInstanceLock::TryAcquire() {
   if (m_fd >= 0) return true;
-  int fd = m_path.empty() ? -1 : open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd =
+      m_path.empty() ? -1 : open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     // No place for a lock: run as the first copy rather than let anyone
     // keep the program from starting.
-    std::fprintf(stderr, "Lumora: no private folder for the single-instance lock (%s); running anyway\n",
+    std::fprintf(stderr,
+                 "Lumora: no private folder for the single-instance lock (%s); running anyway\n",
                  m_path.empty() ? "none usable" : m_path.c_str());
     return true;
   }

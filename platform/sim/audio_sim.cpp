@@ -10,7 +10,7 @@ struct SimAudio::State {
   mutable std::mutex mutex;
   std::vector<float> peaks;
   std::optional<float> afterEnd;
-  size_t next = 0;               // index of the peak the next read returns
+  size_t next = 0;  // index of the peak the next read returns
   int readResult = kAudioOk;
   bool noServer = false;
   bool active = false;

@@ -27,8 +27,8 @@ constexpr uint8_t kCommandLastAuto = 5;    // 4, 5 carry only an Interval
 
 // Input report bytes.
 constexpr std::size_t kInKind = 1;
-constexpr std::size_t kInRightBlock = 4;   // mode, R, G, B, Interval
-constexpr std::size_t kInLeftBlock = 10;   // mode, R, G, B, Interval
+constexpr std::size_t kInRightBlock = 4;  // mode, R, G, B, Interval
+constexpr std::size_t kInLeftBlock = 10;  // mode, R, G, B, Interval
 constexpr std::size_t kInZoneCode = 16;
 constexpr std::size_t kInVersionMajor = 4;
 constexpr std::size_t kInVersionMinor = 5;
@@ -73,7 +73,7 @@ void SimPad::UnplugLocked() {
   ++m_generation;
   m_instances.clear();
   m_input.clear();
-  m_hid.NotifyReadersLocked(*this);  // pending reads see the handle dead and fail
+  m_hid.NotifyReadersLocked(*this);     // pending reads see the handle dead and fail
   m_hid.m_outputsChanged.notify_all();  // and hanging writes
 }
 
@@ -318,8 +318,8 @@ std::string SimHid::PathLocked(const SimPad& pad, int interfaceIndex) const {
   // Shaped like a resolved sysfs path: port, interface, bus:vendor:product.instance.
   char path[96];
   std::snprintf(path, sizeof path, "/sim/usb1/1-%d/1-%d:1.%d/0003:%04X:%04X.%04X", pad.m_index + 1,
-                pad.m_index + 1, interfaceIndex, unsigned{pad.m_vendorId}, unsigned{pad.m_productId},
-                unsigned{pad.m_instances[interfaceIndex]});
+                pad.m_index + 1, interfaceIndex, unsigned{pad.m_vendorId},
+                unsigned{pad.m_productId}, unsigned{pad.m_instances[interfaceIndex]});
   return path;
 }
 
@@ -342,7 +342,8 @@ bool SimHid::Enumerate(std::vector<HidInterfaceInfo>& out) {
     }
   }
   // The order in which the interfaces appeared, as the kernel numbers them.
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& f : found) out.push_back(std::move(f.second));
   return true;
 }

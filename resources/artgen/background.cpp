@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QRadialGradient>
-
 #include <utility>
 
 #include "resources/artgen/canvas.h"
@@ -240,8 +239,9 @@ void DrawControlsArea(QPainter& p) {
     const char* text;
     void (*glyph)(QPainter&, double, double);
   };
-  for (const SliderRow row : {SliderRow{Rect(layout::kBrightnessSlider), "brightness", DrawSunGlyph},
-                              SliderRow{Rect(layout::kIntervalSlider), "Interval", DrawBeatGlyph}}) {
+  for (const SliderRow row :
+       {SliderRow{Rect(layout::kBrightnessSlider), "brightness", DrawSunGlyph},
+        SliderRow{Rect(layout::kIntervalSlider), "Interval", DrawBeatGlyph}}) {
     const double cy = row.rect.y() + 5.5;  // centre of the label's line
     TextAt(p, label, kLabel, kGroove.left(), cy, row.text);
     p.fillRect(QRectF(kGroove.left() - 6, cy - 3.5, 2, 8), kRed);  // cap height, 8 pixels
@@ -263,7 +263,8 @@ void DrawControlsArea(QPainter& p) {
     p.setPen(Qt::NoPen);
     for (int k = 3; k >= 1; --k) {
       p.setBrush(QColor(0, 0, 0, 40));
-      p.drawRoundedRect(pill.adjusted(-k * 0.5, k * 0.6, k * 0.5, k * 0.9), 13 + k * 0.5, 13 + k * 0.5);
+      p.drawRoundedRect(pill.adjusted(-k * 0.5, k * 0.6, k * 0.5, k * 0.9), 13 + k * 0.5,
+                        13 + k * 0.5);
     }
     TextAt(p, label, kLabel, pill.center().x(), pill.bottom() + 12, names[i], Qt::AlignHCenter);
   }
@@ -308,7 +309,8 @@ void DrawBottomArea(QPainter& p) {
   p.fillRect(QRectF(0, 648, 146, 1), hair);
 
   // The lights button's label, on the button's middle line.
-  TextAt(p, LabelFont(), kLabel, 43, layout::kPowerButton.top + 17.5, "Lights on / off", Qt::AlignLeft);
+  TextAt(p, LabelFont(), kLabel, 43, layout::kPowerButton.top + 17.5, "Lights on / off",
+         Qt::AlignLeft);
 
   // Stage for the pad preview: a darker bay closed on all four sides by a
   // rounded hairline frame 2 pixels inside the preview's rectangle (its

@@ -12,8 +12,10 @@ int g_scale = 1;
 // grey that is no key. Other pixels are left as they are.
 void AvoidKey(QRgb& px) {
   const QRgb v = px | 0xFF000000u;
-  if (v == (kKeyGrey | 0xFF000000u)) px = qRgb(55, 55, 55);
-  else if (v == (kKeyBlack | 0xFF000000u)) px = qRgb(1, 1, 1);
+  if (v == (kKeyGrey | 0xFF000000u))
+    px = qRgb(55, 55, 55);
+  else if (v == (kKeyBlack | 0xFF000000u))
+    px = qRgb(1, 1, 1);
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ QImage Layer(int w, int h) {
 }
 
 QImage Crop(const QImage& img, const QRect& r) {
-  QImage out = img.copy(r.x() * g_scale, r.y() * g_scale, r.width() * g_scale, r.height() * g_scale);
+  QImage out =
+      img.copy(r.x() * g_scale, r.y() * g_scale, r.width() * g_scale, r.height() * g_scale);
   out.setDevicePixelRatio(g_scale);
   return out;
 }
@@ -82,8 +85,10 @@ QImage ComposeKeyed(const QImage& underlay, const QImage& layer, QRgb key, int m
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     const auto* cov = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
     for (int x = 0; x < out.width(); ++x) {
-      if (qAlpha(cov[x]) < minAlpha) row[x] = key | 0xFF000000u;
-      else AvoidKey(row[x]);
+      if (qAlpha(cov[x]) < minAlpha)
+        row[x] = key | 0xFF000000u;
+      else
+        AvoidKey(row[x]);
     }
   }
   return out;

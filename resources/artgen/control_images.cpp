@@ -30,7 +30,8 @@ QImage SliderTrack(const QImage& bg) {
   // Arrows: up triangle y 3..10, down triangle y 37..44.
   QPolygonF up, down;
   up << QPointF(kArrowX0, 11) << QPointF((kArrowX0 + kArrowX1) / 2.0, 3) << QPointF(kArrowX1, 11);
-  down << QPointF(kArrowX0, 37) << QPointF((kArrowX0 + kArrowX1) / 2.0, 45) << QPointF(kArrowX1, 37);
+  down << QPointF(kArrowX0, 37) << QPointF((kArrowX0 + kArrowX1) / 2.0, 45)
+       << QPointF(kArrowX1, 37);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(150, 150, 158));
   p.drawPolygon(up);

@@ -3,7 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,9 +27,9 @@ QImage Icon(int size) {
   QImage img = Layer(size, size);
   QPainter p(&img);
   Smooth(p);
-  const double u = size / 64.0;                         // pixels per grid unit
+  const double u = size / 64.0;                                // pixels per grid unit
   const double margin = size >= 32 ? std::floor(2 * u) : 0.0;  // transparent border, pixels
-  const double rim = std::max(1.0, 2.5 * u);                    // red rim width, pixels
+  const double rim = std::max(1.0, 2.5 * u);                   // red rim width, pixels
   const QRectF r(margin, margin, size - 2 * margin, size - 2 * margin);
   QLinearGradient g(0, r.top(), 0, r.bottom());
   g.setColorAt(0.0, QColor(40, 40, 46));

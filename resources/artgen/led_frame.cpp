@@ -55,7 +55,8 @@ QImage LedFrame(const QImage& bg) {
            "LUMORA", Qt::AlignRight);
     p.setPen(QPen(QColor(150, 24, 34), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPolygonF chev;
-    chev << QPointF(inner.left() + 12, inner.bottom() - 14) << QPointF(inner.left() + 17, inner.bottom() - 10)
+    chev << QPointF(inner.left() + 12, inner.bottom() - 14)
+         << QPointF(inner.left() + 17, inner.bottom() - 10)
          << QPointF(inner.left() + 22, inner.bottom() - 14);
     p.drawPolyline(chev);
   }

@@ -35,7 +35,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
-
 #include <cstdio>
 #include <map>
 
@@ -102,7 +101,8 @@ int main(int argc, char** argv) {
   // pixels in each direction, drawn anew rather than enlarged).
   for (const int scale : {1, 2}) {
     SetScale(scale);
-    const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
+    const QString suffix =
+        scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
     for (const auto& [id, image] : DrawSkin())
       ok = Save(image, QDir(dir).filePath(QString::number(id) + suffix)) && ok;
   }

@@ -36,8 +36,8 @@ void DrawMark(QPainter& p, double mx, double my, const MarkStyle& style) {
   p.drawPath(ChevronPath(mx, my, style.upper));
 }
 
-void DrawPill(QPainter& p, const QRectF& r, const QBrush& edge, const QBrush& face, double left, double top,
-              double right, double bottom) {
+void DrawPill(QPainter& p, const QRectF& r, const QBrush& edge, const QBrush& face, double left,
+              double top, double right, double bottom) {
   const double rad = r.height() / 2.0;
   p.setPen(Qt::NoPen);
   p.setBrush(edge);
@@ -61,7 +61,8 @@ void DrawDiagonal(QPainter& p, const QRectF& area, double x) {
 }
 
 void DrawDiagonals(QPainter& p, const QRectF& area, double spacing) {
-  for (double x = area.left() - area.height(); x < area.right(); x += spacing) DrawDiagonal(p, area, x);
+  for (double x = area.left() - area.height(); x < area.right(); x += spacing)
+    DrawDiagonal(p, area, x);
 }
 
 }  // namespace artgen

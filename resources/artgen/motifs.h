@@ -46,8 +46,8 @@ void DrawMark(QPainter& p, double mx, double my, const MarkStyle& style);
 // A pill (a rectangle with half-round ends) filling r: the whole in `edge`,
 // then its face in `face`, inset by (left, top, right, bottom) pixels, with
 // ends of radius r's half height less the left inset. Leaves no pen set.
-void DrawPill(QPainter& p, const QRectF& r, const QBrush& edge, const QBrush& face, double left, double top,
-              double right, double bottom);
+void DrawPill(QPainter& p, const QRectF& r, const QBrush& edge, const QBrush& face, double left,
+              double top, double right, double bottom);
 
 // A rounded rectangle r filled with `fill` (corner radius `radius`), framed
 // by a one-pixel `edge` line just inside its border (corner radius

@@ -3,7 +3,6 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QRectF>
-
 #include <cstdio>
 
 namespace artgen {
@@ -53,9 +52,12 @@ void TextAt(QPainter& p, const QFont& f, const QColor& c, double x, double cy, c
   p.setFont(f);
   p.setPen(c);
   QRectF box;
-  if (h == Qt::AlignLeft) box = QRectF(x, cy - 20, 400, 40);
-  else if (h == Qt::AlignRight) box = QRectF(x - 400, cy - 20, 400, 40);
-  else box = QRectF(x - 200, cy - 20, 400, 40);
+  if (h == Qt::AlignLeft)
+    box = QRectF(x, cy - 20, 400, 40);
+  else if (h == Qt::AlignRight)
+    box = QRectF(x - 400, cy - 20, 400, 40);
+  else
+    box = QRectF(x - 200, cy - 20, 400, 40);
   p.drawText(box, h | Qt::AlignVCenter, s);
 }
 

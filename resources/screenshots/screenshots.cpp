@@ -44,8 +44,8 @@ struct Shot {
     window.reset();  // ends the link's threads before the pad goes
   }
   bool WaitReady() {
-    return QTest::qWaitFor([&] { return window->m_deviceReady == 1 && window->m_colorPicker.isEnabled(); },
-                           5000);
+    return QTest::qWaitFor(
+        [&] { return window->m_deviceReady == 1 && window->m_colorPicker.isEnabled(); }, 5000);
   }
   void Click(int x, int y) {
     QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, QPoint(x, y));

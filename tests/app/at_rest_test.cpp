@@ -55,7 +55,7 @@ struct StateReport {
   std::array<uint8_t, 5> right, left;
 };
 const StateReport kReports[] = {
-    {0, {3, 255, 0, 0, 0}, {3, 0, 255, 0, 0}},     // both Breathe, fastest
+    {0, {3, 255, 0, 0, 0}, {3, 0, 255, 0, 0}},      // both Breathe, fastest
     {0, {1, 10, 20, 30, 50}, {1, 10, 20, 30, 50}},  // both Bright: nothing animates
     {2, {1, 0, 0, 0, 50}, {2, 255, 255, 0, 7}},     // left Flash, right Bright
     {1, {5, 0, 0, 0, 30}, {0, 0, 0, 0, 0}},         // right Auto 2 only
@@ -98,7 +98,8 @@ void Apply(CLumora20Dlg& d, const Step& s, bool visibility) {
     case Event::kZoneSwitch: {
       Switch1& sw = s.arg == 0 ? d.m_leftSwitch : d.m_rightSwitch;
       sw.m_on ^= 1;
-      d.HandleMessage(MSG_SWITCH1_TOGGLED, s.arg == 0 ? IDC_LEFT_SWITCH : IDC_RIGHT_SWITCH, sw.m_on);
+      d.HandleMessage(MSG_SWITCH1_TOGGLED, s.arg == 0 ? IDC_LEFT_SWITCH : IDC_RIGHT_SWITCH,
+                      sw.m_on);
       break;
     }
     case Event::kCapture:
@@ -182,13 +183,13 @@ std::vector<Step> HandScript() {
       {Event::kCapture, 0, 25},       // music mode: the frames own the preview
       {Event::kCapture, 0, 15},       // off again: Auto 2 carries on
       {Event::kPickColor, 2, 3},
-      {Event::kModeButton, 3, 12},    // grey Breathe
-      {Event::kHide, 0, 37},          // hidden while breathing
-      {Event::kStateReport, 2, 41},   // a report while hidden: left Flash, right Bright
+      {Event::kModeButton, 3, 12},   // grey Breathe
+      {Event::kHide, 0, 37},         // hidden while breathing
+      {Event::kStateReport, 2, 41},  // a report while hidden: left Flash, right Bright
       {Event::kShow, 0, 9},
       {Event::kMinimise, 0, 23},
-      {Event::kStateReport, 1, 11},   // minimised, then nothing animates
-      {Event::kStateReport, 3, 8},    // and then it does again
+      {Event::kStateReport, 1, 11},  // minimised, then nothing animates
+      {Event::kStateReport, 3, 8},   // and then it does again
       {Event::kShow, 0, 30},
       {Event::kStateReport, 4, 30},   // an unknown mode beside a slow Auto 1
       {Event::kStateReport, 5, 10},   // all off
@@ -219,24 +220,47 @@ std::vector<Step> RandomScript(unsigned seed, int length) {
       continue;
     }
     switch (pick(16)) {
-      case 0: case 1: case 2: case 3:
-        s.event = Event::kModeButton; s.arg = 1 + pick(5); break;
-      case 4: case 5:
-        s.event = Event::kLightsToggle; break;
-      case 6: case 7:
-        s.event = Event::kInterval; s.arg = pick(4) == 0 ? 255 : pick(120); break;
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        s.event = Event::kModeButton;
+        s.arg = 1 + pick(5);
+        break;
+      case 4:
+      case 5:
+        s.event = Event::kLightsToggle;
+        break;
+      case 6:
+      case 7:
+        s.event = Event::kInterval;
+        s.arg = pick(4) == 0 ? 255 : pick(120);
+        break;
       case 8:
-        s.event = Event::kPickColor; s.arg = pick(static_cast<int>(kColors.size())); break;
-      case 9: case 10:
-        s.event = Event::kZoneSwitch; s.arg = pick(2); break;
+        s.event = Event::kPickColor;
+        s.arg = pick(static_cast<int>(kColors.size()));
+        break;
+      case 9:
+      case 10:
+        s.event = Event::kZoneSwitch;
+        s.arg = pick(2);
+        break;
       case 11:
-        s.event = Event::kCapture; break;  // rare: switching music off pauses 100 ms
-      case 12: case 13:
-        s.event = Event::kStateReport; s.arg = pick(static_cast<int>(std::size(kReports))); break;
+        s.event = Event::kCapture;
+        break;  // rare: switching music off pauses 100 ms
+      case 12:
+      case 13:
+        s.event = Event::kStateReport;
+        s.arg = pick(static_cast<int>(std::size(kReports)));
+        break;
       case 14:
-        s.event = Event::kHide; unseen = true; break;
+        s.event = Event::kHide;
+        unseen = true;
+        break;
       default:
-        s.event = Event::kMinimise; unseen = true; break;
+        s.event = Event::kMinimise;
+        unseen = true;
+        break;
     }
     script.push_back(s);
   }
@@ -276,8 +300,8 @@ TEST(PreviewSchedule, TimerRunsOnlyWhileAZoneAnimatesInSight) {
     bool timer;
   };
   const Case cases[] = {
-      {1, 1, 0, false}, {0, 0, 0, false}, {0, 9, 0, false}, {2, 1, 0, true}, {1, 3, 0, true},
-      {4, 0, 0, true},  {5, 5, 0, true},  {3, 3, 1, false},
+      {1, 1, 0, false}, {0, 0, 0, false}, {0, 9, 0, false}, {2, 1, 0, true},
+      {1, 3, 0, true},  {4, 0, 0, true},  {5, 5, 0, true},  {3, 3, 1, false},
   };
   EXPECT_FALSE(d.m_previewTimer.isActive());  // the defaults: both zones Bright
   for (const Case& c : cases) {
@@ -353,7 +377,7 @@ TEST(PreviewSchedule, UnseenAnimationPaintsNothingAndCatchesUpByTheClock) {
   d.EnableControls(true);  // else the click asks for the pad
   d.showMinimized();
   EXPECT_EQ(d.m_leftBreatheLevel, level);  // nothing owed yet
-  now += 31;  // three ticks owed
+  now += 31;                               // three ticks owed
   const QPoint capture = d.m_captureSwitch.geometry().center();
   w.Press(capture.x(), capture.y());
   w.Release(capture.x(), capture.y());

@@ -49,7 +49,8 @@ TEST(CjkText, TheTitleStripMenuDrawsItsChineseWithRealGlyphs) {
     shown = menu->grab().toImage();
     menu->close();
   });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 10), w.window->mapToGlobal(QPoint(100, 10)));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 10),
+                          w.window->mapToGlobal(QPoint(100, 10)));
   QApplication::sendEvent(w.window.get(), &event);
   ASSERT_FALSE(itemText.isEmpty()) << "the menu did not open";
   ASSERT_FALSE(shown.isNull());

@@ -1,13 +1,14 @@
 // The command line and the log: the parser's answers, and the real program run as a user
 // runs it, without a display: --help and --version answer, a wrong option
 // ends with status 2 and a clear message, never with a window.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/log.h"
 #include "platform/log.h"
 
@@ -41,8 +42,10 @@ TEST(CommandLine, AnswersEachKindOfArgument) {
     const QString what = c.args.join(' ');
     EXPECT_EQ(o.run, c.run) << what.toStdString();
     EXPECT_EQ(o.exitCode, c.exitCode) << what.toStdString();
-    EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out))) << what.toStdString() << ": " << o.out.toStdString();
-    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << what.toStdString() << ": " << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out)))
+        << what.toStdString() << ": " << o.out.toStdString();
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err)))
+        << what.toStdString() << ": " << o.err.toStdString();
     EXPECT_EQ(o.out.isEmpty(), *c.out == '\0') << what.toStdString();
     EXPECT_EQ(o.err.isEmpty(), *c.err == '\0') << what.toStdString();
   }
@@ -58,12 +61,13 @@ struct ProgramRun {
 ProgramRun RunProgram(const QStringList& args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(LUMORA_PROGRAM), args);
   EXPECT_TRUE(p.waitForFinished(10000));
-  return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-             p.readAllStandardError()};
+  return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                    p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
@@ -80,7 +84,9 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
   const ProgramRun wrong = RunProgram({"--colour", "red"});
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_TRUE(wrong.out.isEmpty());
-  EXPECT_EQ(wrong.err, QByteArray("lumora: Unknown option 'colour'.\nTry 'lumora --help' for more information.\n"));
+  EXPECT_EQ(
+      wrong.err,
+      QByteArray("lumora: Unknown option 'colour'.\nTry 'lumora --help' for more information.\n"));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // controls and the preview become, and which reports reach the pad.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -25,9 +25,9 @@ constexpr QPoint kToggle{17, 677};
 constexpr QPoint kLeftSwitch{139, 445};
 constexpr QPoint kRightSwitch{295, 445};
 constexpr QPoint kCaptureSwitch{45, 563};
-constexpr QPoint kWheelHue{296, 180};          // on the hue half ring
-constexpr QPoint kBrightnessDown{325, 375};    // the brightness slider's down arrow
-constexpr QPoint kIntervalUp{325, 390};        // the Interval slider's up arrow
+constexpr QPoint kWheelHue{296, 180};        // on the hue half ring
+constexpr QPoint kBrightnessDown{325, 375};  // the brightness slider's down arrow
+constexpr QPoint kIntervalUp{325, 390};      // the Interval slider's up arrow
 constexpr int kBrightnessKnobY = 331 + 25;
 
 // Bytes 0..8 of a Bright report of pure red at brightness 100, Interval 50,
@@ -138,7 +138,7 @@ TEST(ModeButtons, BreatheWhileTheLightsAreOffSwitchesThemOn) {
 
 TEST(ModeButtons, TheActiveButtonResendsTheReportAndResetsNothing) {
   Ready r;
-  r.Click(kModeButton[2]);  // Flash, Interval 50 given to both zones
+  r.Click(kModeButton[2]);             // Flash, Interval 50 given to both zones
   r.d.m_intervalSlider.m_value = 200;  // moved without a message: not yet given to the zones
   r.d.m_leftFlashTicks = 9;
   r.d.m_leftFlashDark = 1;
@@ -155,8 +155,8 @@ TEST(ModeButtons, TheActiveButtonResendsTheReportAndResetsNothing) {
 
 TEST(LightsToggle, OffDarkensOnlyTheSelectedZoneAndOnRestoresTheMode) {
   Ready r;
-  r.Click(kModeButton[2]);   // both zones Flash
-  r.Click(kRightSwitch);     // right off: editing the left zone only
+  r.Click(kModeButton[2]);  // both zones Flash
+  r.Click(kRightSwitch);    // right off: editing the left zone only
   ASSERT_EQ(r.d.m_zoneMask, 2);
   r.w.ClearOutputs();
   r.Click(kToggle);
@@ -337,8 +337,7 @@ TEST(ColorWheel, APickShowsAtOnceOnlyInBrightZonesWhileLightsOrMusicAreOn) {
   const Case cases[] = {
       {3, 1, 2, 1, 0, true, true},    // one Bright zone redraws both
       {3, 2, 3, 1, 0, false, false},  // no Bright zone: the animation picks it up
-      {2, 1, 1, 1, 0, true, false},
-      {1, 1, 1, 1, 0, false, true},
+      {2, 1, 1, 1, 0, true, false},  {1, 1, 1, 1, 0, false, true},
       {3, 1, 1, 0, 1, true, true},    // music on, lights toggle off
       {3, 1, 1, 0, 0, false, false},  // lights off, music off: stored only
   };
@@ -548,11 +547,15 @@ TEST(Handlers, UnknownIdsAndCodesDoNothing) {
     LPARAM_T lParam;
   };
   const Case cases[] = {
-      {MSG_BUTTON1_CLICKED, 209, 0},  {MSG_BUTTON1_CLICKED, 215, 0},
+      {MSG_BUTTON1_CLICKED, 209, 0},
+      {MSG_BUTTON1_CLICKED, 215, 0},
       {MSG_BUTTON1_CLICKED, ~WPARAM_T{0}, 0},
-      {MSG_BUTTON2_TOGGLED, 222, 0},  {MSG_SLIDER_MOVED, 233, 0},
-      {MSG_COLOR_PICKED, 242, 0},     {MSG_SWITCH1_TOGGLED, 273, 0},
-      {MSG_SWITCH2_TOGGLED, 282, 1},  {MSG_MENU_ITEM_CHOSEN, 251, 265},
+      {MSG_BUTTON2_TOGGLED, 222, 0},
+      {MSG_SLIDER_MOVED, 233, 0},
+      {MSG_COLOR_PICKED, 242, 0},
+      {MSG_SWITCH1_TOGGLED, 273, 0},
+      {MSG_SWITCH2_TOGGLED, 282, 1},
+      {MSG_MENU_ITEM_CHOSEN, 251, 265},
   };
   Ready r;
   for (const Case& c : cases) {

@@ -2,16 +2,16 @@
 // the minimise and close marks, the quit question, the tray's "Exit", Escape
 // and the signals that ask the process to end. Each scenario runs inside the
 // real run; DoModal returning is the run's end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -165,7 +165,8 @@ TEST_F(Run, CloseAsksAfterSavingAndOnlyYesEnds) {
     window->close();
   });
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(questions, QStringList({"Are you sure you want to quit?", "Are you sure you want to quit?"}));
+  EXPECT_EQ(questions,
+            QStringList({"Are you sure you want to quit?", "Are you sure you want to quit?"}));
   EXPECT_EQ(captions, QStringList({"", ""}));
   EXPECT_EQ(ReadFile(SettingsPath()), "255|0|0|50|3|3|0|255|0|0|255|0|0|3|5|50|50");
   EXPECT_FALSE(window->m_trayIcon->isVisible());
@@ -184,7 +185,8 @@ TEST_F(Run, ExitEndsAtOnceWithoutSavingAndEscapeDoesNothing) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(questions.isEmpty());
-  EXPECT_EQ(ReadFile(SettingsPath()), "255|0|0|50|3|1|0");  // the change since the last save is lost
+  EXPECT_EQ(ReadFile(SettingsPath()),
+            "255|0|0|50|3|1|0");  // the change since the last save is lost
   EXPECT_FALSE(window->m_trayIcon->isVisible());
 }
 

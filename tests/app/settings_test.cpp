@@ -1,9 +1,9 @@
 // What the window restores at start and saves at a close request, through the
 // real window on the simulated pad, with a private settings folder.
-#include <QDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,8 +63,8 @@ TEST(SettingsRestore, FirstRunCreatesTheDefaultFileAndSendsNothing) {
   EXPECT_EQ(d.m_intervalSlider.m_value, 50);
   EXPECT_EQ(d.m_zoneMask, 3);
   EXPECT_EQ(d.m_leftSwitch.m_on + d.m_rightSwitch.m_on, 2);
-  EXPECT_EQ(PressedMode(d), 1);            // Bright
-  EXPECT_EQ(d.m_powerButton.m_on, 1);      // lights on
+  EXPECT_EQ(PressedMode(d), 1);        // Bright
+  EXPECT_EQ(d.m_powerButton.m_on, 1);  // lights on
   EXPECT_EQ(d.m_intervalSlider.m_enabled, 0);
   EXPECT_EQ(d.m_captureSwitch.m_on, 0);
   EXPECT_FALSE(d.m_musicTimer.isActive());
@@ -183,8 +183,7 @@ TEST(SettingsRestore, CaptureSoundFieldByVersionIndex) {
       {1, 8, 1, true, 0},   // music mode: no mode shown, lights toggle off
       {1, 2, 0, false, 4},  // no music mode before version 6.0: the mode of field 6
       {2, 8, 1, false, 4},  // an unknown value: the switch keeps its initial state
-      {2, 2, 0, false, 4},
-      {0, 8, 0, false, 4},
+      {2, 2, 0, false, 4}, {0, 8, 0, false, 4},
   };
   for (const Case& c : cases) {
     Restored r("255|0|0|50|3|4|" + std::to_string(c.capture), c.osIndex);
@@ -213,9 +212,9 @@ TEST(SettingsRestore, DamagedRecordsApplyWhatCameBeforeTheGap) {
     EXPECT_EQ(d.m_leftMode, 0);
     EXPECT_EQ(d.m_intervalSlider.m_value, 50);  // the initialisation's
     EXPECT_EQ(d.m_mode, 0);
-    EXPECT_EQ(d.m_captureSwitch.m_on, 1);       // as the initialisation left it
+    EXPECT_EQ(d.m_captureSwitch.m_on, 1);        // as the initialisation left it
     EXPECT_EQ(d.m_colorPicker.m_value, 100.0f);  // the wheel is not set (1, 2, 3 is nearly black)
-    EXPECT_EQ(ReadFile(r.Path()), "1|2|3|4");   // the file is kept as it is
+    EXPECT_EQ(ReadFile(r.Path()), "1|2|3|4");    // the file is kept as it is
   }
   // Six fields: through the mode, stopping at Capture sound.
   Restored r("9|8|7|30|2|5");

@@ -99,7 +99,9 @@ std::optional<ModalSeen> WindowHarness::ExpectModal(const std::function<void()>&
   return seen;
 }
 
-QImage WindowHarness::Grab() { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage WindowHarness::Grab() {
+  return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 QRgb WindowHarness::Pixel(int x, int y) { return Grab().pixel(x, y) & 0xFFFFFF; }
 

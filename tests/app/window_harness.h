@@ -60,14 +60,17 @@ class WindowHarness {
   void Press(int x, int y, Qt::KeyboardModifiers mods = {});
   void Release(int x, int y, Qt::KeyboardModifiers mods = {});
   void Move(int x, int y);  // with the buttons held by earlier presses
-  void Click(int x, int y) { Press(x, y); Release(x, y); }
+  void Click(int x, int y) {
+    Press(x, y);
+    Release(x, y);
+  }
 
   // Runs `action`; if a modal dialog opens meanwhile, records it and closes
   // it (Escape, or OK), so the scenario goes on. nullopt when none opened.
   std::optional<ModalSeen> ExpectModal(const std::function<void()>& action, int waitMs = 300);
 
-  QImage Grab();              // the composed window
-  QRgb Pixel(int x, int y);   // one pixel of Grab()
+  QImage Grab();             // the composed window
+  QRgb Pixel(int x, int y);  // one pixel of Grab()
 
   std::vector<Bytes> Outputs(std::size_t firstBytes = 65) const;  // pad's received reports, cut
   std::optional<Bytes> LastOutput(std::size_t firstBytes) const;

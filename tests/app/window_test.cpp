@@ -204,8 +204,8 @@ TEST(MainWindow, NoticeBelowTheTitleStripWhileNoPadIsOpen) {
   w.Release(100, 200);
   ASSERT_TRUE(seen.has_value());
   EXPECT_EQ(seen->title, QStringLiteral("Tip"));
-  EXPECT_TRUE(seen->texts.contains(
-      QStringLiteral("The Lumora is not connected and can not be operated")));
+  EXPECT_TRUE(
+      seen->texts.contains(QStringLiteral("The Lumora is not connected and can not be operated")));
   // In the title strip (y up to 33) nothing is shown.
   for (QPoint p : {QPoint(100, 30), QPoint(100, 33), QPoint(300, 10)}) {
     auto none = w.ExpectModal([&] { w.Press(p.x(), p.y()); }, 150);
@@ -220,7 +220,8 @@ TEST(MainWindow, APadThisUserMayNotOpenGetsTheRuleInTheNotice) {
   auto plain = w.ExpectModal([&] { w.Press(100, 200); });
   w.Release(100, 200);
   ASSERT_TRUE(plain.has_value());
-  EXPECT_EQ(plain->texts, QStringList{QStringLiteral("The Lumora is not connected and can not be operated")});
+  EXPECT_EQ(plain->texts,
+            QStringList{QStringLiteral("The Lumora is not connected and can not be operated")});
 
   w.pad->SetDenyAccess(true);
   w.pad->Plug();
@@ -231,8 +232,9 @@ TEST(MainWindow, APadThisUserMayNotOpenGetsTheRuleInTheNotice) {
   ASSERT_EQ(seen->texts.size(), 2);
   EXPECT_EQ(seen->texts[0], QStringLiteral("The Lumora is not connected and can not be operated"));
   EXPECT_EQ(seen->texts[1], QString::fromStdString(AccessHelpText(w.window->m_hid.m_acceptedIds)));
-  EXPECT_TRUE(seen->texts[1].contains(QStringLiteral(
-      "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"fff0\", ATTRS{idProduct}==\"0a01\", TAG+=\"uaccess\"")));
+  EXPECT_TRUE(
+      seen->texts[1].contains(QStringLiteral("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"fff0\", "
+                                             "ATTRS{idProduct}==\"0a01\", TAG+=\"uaccess\"")));
 
   // Access given: the pad attaches and the notice is gone with the flag.
   w.pad->SetDenyAccess(false);
@@ -337,17 +339,18 @@ TEST(MainWindow, MenuReleaseBelowItClosesWithoutChoosing) {
   auto seen = w.ExpectModal([&] { w.Click(296, 180); }, 150);  // on the wheel
   EXPECT_FALSE(seen.has_value());
   EXPECT_FALSE(w.window->m_fileMenu.isVisible());
-  EXPECT_EQ(static_cast<int>(w.window->m_colorPicker.m_hue), hueBefore);  // the click did not reach it
+  EXPECT_EQ(static_cast<int>(w.window->m_colorPicker.m_hue),
+            hueBefore);  // the click did not reach it
 }
 
 // ---- Input reports from the pad, one table ------------------------------------
 
 struct InputCase {
   const char* name;
-  bool sendsVersion;          // the pad answers command 7 with its version report
-  Bytes report;               // queued after the start exchange; empty: none
-  bool whole;                 // false: delivered as given, shorter than declared
-  bool acknowledged;          // the window answers 00 08 00
+  bool sendsVersion;  // the pad answers command 7 with its version report
+  Bytes report;       // queued after the start exchange; empty: none
+  bool whole;         // false: delivered as given, shorter than declared
+  bool acknowledged;  // the window answers 00 08 00
   void (*check)(CLumora20Dlg&);
 };
 
@@ -399,75 +402,95 @@ TEST_P(InputReports, AreHandledAsThePadMeansThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, InputReports,
-    ::testing::Values(
-        InputCase{"version2_12", true, {0x00, 0x81, 0, 0, 2, 12}, true, false,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("2"));
-                    EXPECT_EQ(d.m_firmwareMinor, QStringLiteral("12"));
-                    EXPECT_EQ(d.m_deviceReady, 1);
-                  }},
-        InputCase{"version0_0", true, {0x00, 0x81, 0, 0, 0, 0}, true, false,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("0"));
-                    EXPECT_EQ(d.m_firmwareMinor, QStringLiteral("00"));
-                    EXPECT_EQ(d.m_deviceReady, 1);
-                  }},
-        // Zone code 0 (both): the left block speaks for the wheel.
-        InputCase{"stateBothZones", true, State(0, 2), true, true,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_mode, 2);
-                    EXPECT_EQ(d.m_leftColor, (Rgb{0, 0, 255}));
-                    EXPECT_NEAR(d.m_colorPicker.m_hue, 240.0f, 1e-4);
-                    EXPECT_EQ(d.m_intervalSlider.m_value, 60);
-                    EXPECT_EQ(d.m_rightMode, 2);
-                    EXPECT_EQ(d.m_rightInterval, 30);
-                    EXPECT_EQ(d.m_zoneMask, 3);
-                    EXPECT_EQ(d.m_leftSwitch.m_on, 1);
-                    EXPECT_EQ(d.m_rightSwitch.m_on, 1);
-                    EXPECT_EQ(d.m_modeButtons[1].m_pressed, 1);
-                  }},
-        InputCase{"stateLeftZone", true, State(2, 3), true, true,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_mode, 3);
-                    EXPECT_EQ(d.m_leftColor, (Rgb{0, 0, 255}));
-                    EXPECT_EQ(d.m_zoneMask, 2);
-                    EXPECT_EQ(d.m_leftSwitch.m_on, 1);
-                    EXPECT_EQ(d.m_rightSwitch.m_on, 0);
-                  }},
-        // A zone code outside 0..2: no block is taken (the colours and the
-        // mode stay), both switches show, and it is still acknowledged.
-        InputCase{"stateUnknownZone", true, State(3, 4), true, true,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_NE(d.m_mode, 4);
-                    EXPECT_NE(d.m_leftColor, (Rgb{0, 0, 255}));
-                    EXPECT_EQ(d.m_zoneMask, 3);
-                    EXPECT_EQ(d.m_leftSwitch.m_on, 1);
-                    EXPECT_EQ(d.m_rightSwitch.m_on, 1);
-                  }},
-        InputCase{"stateLightsOff", true, State(1, 0), true, true,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_mode, 0);
-                    EXPECT_EQ(d.m_rightMode, 0);
-                    for (auto& button : d.m_modeButtons) EXPECT_EQ(button.m_pressed, 0);
-                    EXPECT_EQ(d.m_powerButton.m_on, 0);
-                    EXPECT_EQ(d.m_intervalSlider.m_enabled, 0);
-                  }},
-        // A kind the window does not know: nothing changes, nothing is sent.
-        InputCase{"kind0", true, {0x00, 0x00, 0, 0, 9, 9}, true, false,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("1"));
-                    EXPECT_EQ(d.m_deviceReady, 1);
-                  }},
-        // "00 80" alone would read as lights off in black: dropped unseen.
-        InputCase{"shortState", true, {0x00, 0x80}, false, false,
-                  [](CLumora20Dlg& d) { EXPECT_NE(d.m_mode, 0); }},
-        // A pad that never sends its version is never ready; nothing times out.
-        InputCase{"neverAVersion", false, {}, true, false,
-                  [](CLumora20Dlg& d) {
-                    EXPECT_EQ(d.m_deviceReady, 0);
-                    EXPECT_TRUE(d.m_firmwareMajor.isEmpty());
-                    EXPECT_TRUE(d.m_colorPicker.isEnabled());
-                  }}),
+    ::testing::Values(InputCase{"version2_12",
+                                true,
+                                {0x00, 0x81, 0, 0, 2, 12},
+                                true,
+                                false,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("2"));
+                                  EXPECT_EQ(d.m_firmwareMinor, QStringLiteral("12"));
+                                  EXPECT_EQ(d.m_deviceReady, 1);
+                                }},
+                      InputCase{"version0_0",
+                                true,
+                                {0x00, 0x81, 0, 0, 0, 0},
+                                true,
+                                false,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("0"));
+                                  EXPECT_EQ(d.m_firmwareMinor, QStringLiteral("00"));
+                                  EXPECT_EQ(d.m_deviceReady, 1);
+                                }},
+                      // Zone code 0 (both): the left block speaks for the wheel.
+                      InputCase{"stateBothZones", true, State(0, 2), true, true,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_mode, 2);
+                                  EXPECT_EQ(d.m_leftColor, (Rgb{0, 0, 255}));
+                                  EXPECT_NEAR(d.m_colorPicker.m_hue, 240.0f, 1e-4);
+                                  EXPECT_EQ(d.m_intervalSlider.m_value, 60);
+                                  EXPECT_EQ(d.m_rightMode, 2);
+                                  EXPECT_EQ(d.m_rightInterval, 30);
+                                  EXPECT_EQ(d.m_zoneMask, 3);
+                                  EXPECT_EQ(d.m_leftSwitch.m_on, 1);
+                                  EXPECT_EQ(d.m_rightSwitch.m_on, 1);
+                                  EXPECT_EQ(d.m_modeButtons[1].m_pressed, 1);
+                                }},
+                      InputCase{"stateLeftZone", true, State(2, 3), true, true,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_mode, 3);
+                                  EXPECT_EQ(d.m_leftColor, (Rgb{0, 0, 255}));
+                                  EXPECT_EQ(d.m_zoneMask, 2);
+                                  EXPECT_EQ(d.m_leftSwitch.m_on, 1);
+                                  EXPECT_EQ(d.m_rightSwitch.m_on, 0);
+                                }},
+                      // A zone code outside 0..2: no block is taken (the colours and the
+                      // mode stay), both switches show, and it is still acknowledged.
+                      InputCase{"stateUnknownZone", true, State(3, 4), true, true,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_NE(d.m_mode, 4);
+                                  EXPECT_NE(d.m_leftColor, (Rgb{0, 0, 255}));
+                                  EXPECT_EQ(d.m_zoneMask, 3);
+                                  EXPECT_EQ(d.m_leftSwitch.m_on, 1);
+                                  EXPECT_EQ(d.m_rightSwitch.m_on, 1);
+                                }},
+                      InputCase{"stateLightsOff", true, State(1, 0), true, true,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_mode, 0);
+                                  EXPECT_EQ(d.m_rightMode, 0);
+                                  for (auto& button : d.m_modeButtons)
+                                    EXPECT_EQ(button.m_pressed, 0);
+                                  EXPECT_EQ(d.m_powerButton.m_on, 0);
+                                  EXPECT_EQ(d.m_intervalSlider.m_enabled, 0);
+                                }},
+                      // A kind the window does not know: nothing changes, nothing is sent.
+                      InputCase{"kind0",
+                                true,
+                                {0x00, 0x00, 0, 0, 9, 9},
+                                true,
+                                false,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_firmwareMajor, QStringLiteral("1"));
+                                  EXPECT_EQ(d.m_deviceReady, 1);
+                                }},
+                      // "00 80" alone would read as lights off in black: dropped unseen.
+                      InputCase{"shortState",
+                                true,
+                                {0x00, 0x80},
+                                false,
+                                false,
+                                [](CLumora20Dlg& d) { EXPECT_NE(d.m_mode, 0); }},
+                      // A pad that never sends its version is never ready; nothing times out.
+                      InputCase{"neverAVersion",
+                                false,
+                                {},
+                                true,
+                                false,
+                                [](CLumora20Dlg& d) {
+                                  EXPECT_EQ(d.m_deviceReady, 0);
+                                  EXPECT_TRUE(d.m_firmwareMajor.isEmpty());
+                                  EXPECT_TRUE(d.m_colorPicker.isEnabled());
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The pad's settle after a version report no longer holds the window: the

@@ -68,11 +68,13 @@ void ControlTest::TearDown() {
   ClearSkinImageCache();
 }
 
-void ControlTest::Press(QWidget* control, QPoint p, Qt::KeyboardModifiers mods, Qt::MouseButton button) {
+void ControlTest::Press(QWidget* control, QPoint p, Qt::KeyboardModifiers mods,
+                        Qt::MouseButton button) {
   QTest::mousePress(Win(), button, mods, control->mapTo(&host, p));
 }
 
-void ControlTest::Release(QWidget* control, QPoint p, Qt::KeyboardModifiers mods, Qt::MouseButton button) {
+void ControlTest::Release(QWidget* control, QPoint p, Qt::KeyboardModifiers mods,
+                          Qt::MouseButton button) {
   QTest::mouseRelease(Win(), button, mods, control->mapTo(&host, p));
 }
 

@@ -18,7 +18,6 @@
 #include "controls/skin_control.h"
 #include "controls/skin_images.h"
 #include "platform/window_messages.h"
-
 #include "recording_main_window.h"
 
 // The background every test window shows (image 199): each pixel a different
@@ -79,7 +78,9 @@ class ControlTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
   }
   // The window's composed pixel at a point of the window.
-  QRgb WindowPixel(QPoint p) { return host.grab(QRect(p, QSize(1, 1))).toImage().pixel(0, 0) | 0xFF000000u; }
+  QRgb WindowPixel(QPoint p) {
+    return host.grab(QRect(p, QSize(1, 1))).toImage().pixel(0, 0) | 0xFF000000u;
+  }
   // A control's composed pixel at one of its client points.
   QRgb PixelOf(QWidget& w, QPoint p) { return WindowPixel(w.mapTo(&host, p)); }
 

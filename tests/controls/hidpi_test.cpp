@@ -31,7 +31,8 @@ QImage Fixture(int w, int h, int s, QRect body, QRgb key, QRgb fill, QRgb line, 
   img.fill(key);
   const QRect b(body.topLeft() * s, body.size() * s);
   for (int y = b.top(); y <= b.bottom(); ++y)
-    for (int x = b.left(); x <= b.right(); ++x) img.setPixel(x, y, x - b.left() == column ? line : fill);
+    for (int x = b.left(); x <= b.right(); ++x)
+      img.setPixel(x, y, x - b.left() == column ? line : fill);
   img.setDevicePixelRatio(s);
   return img;
 }
@@ -53,11 +54,11 @@ constexpr QRgb kLine = qRgb(250, 250, 10) & 0x00FFFFFFu;
 struct FeatureCase {
   const char* what;
   int imageId;
-  QSize size;    // the image, window pixels
-  QRect body;    // its opaque part, image window pixels
+  QSize size;  // the image, window pixels
+  QRect body;  // its opaque part, image window pixels
   QRgb key;
-  QPoint at;     // where the image's top-left lands in the window
-  bool keyed;    // drawn keyed: key pixels show the window background
+  QPoint at;   // where the image's top-left lands in the window
+  bool keyed;  // drawn keyed: key pixels show the window background
 };
 
 // One image per way a picture reaches the screen: the window's own
@@ -66,11 +67,35 @@ struct FeatureCase {
 // keyed black over its ring.
 const FeatureCase kFeatures[] = {
     {"mode button", skin::kModeReleased, {49, 26}, {8, 6, 30, 12}, skin::kKeyGrey, {88, 480}, true},
-    {"mode button pressed", skin::kModePressed, {49, 26}, {8, 6, 30, 12}, skin::kKeyGrey, {88, 480}, true},
-    {"slider track arrow", skin::kSliderTrack, {360, 49}, {312, 3, 16, 8}, skin::kKeyGrey, {0, 331}, true},
+    {"mode button pressed",
+     skin::kModePressed,
+     {49, 26},
+     {8, 6, 30, 12},
+     skin::kKeyGrey,
+     {88, 480},
+     true},
+    {"slider track arrow",
+     skin::kSliderTrack,
+     {360, 49},
+     {312, 3, 16, 8},
+     skin::kKeyGrey,
+     {0, 331},
+     true},
     {"switch body", skin::kSwitch1Body, {55, 28}, {25, 0, 6, 4}, skin::kKeyGrey, {268, 431}, true},
-    {"wheel patch", skin::kWheelPatchAbove, {43, 36}, {0, 0, 43, 36}, skin::kKeyGrey, {161, 50}, false},
-    {"preview frame", skin::kLedFrame, {208, 121}, {40, 40, 60, 30}, skin::kKeyBlack, {152, 574}, true},
+    {"wheel patch",
+     skin::kWheelPatchAbove,
+     {43, 36},
+     {0, 0, 43, 36},
+     skin::kKeyGrey,
+     {161, 50},
+     false},
+    {"preview frame",
+     skin::kLedFrame,
+     {208, 121},
+     {40, 40, 60, 30},
+     skin::kKeyBlack,
+     {152, 574},
+     true},
 };
 
 // Both zones of the preview a colour that is not black. (Grab() paints at
@@ -105,7 +130,8 @@ TEST_F(WindowAtItsRatio, DrawsEveryImageFromThePictureOfItsScale) {
   // The window's own background, device pixel for device pixel (title strip
   // right of the menu button, left of the lamp).
   for (int y = 0; y < 30 * s; ++y)
-    for (int x = 40 * s; x < 110 * s; ++x) ASSERT_EQ(Rgb(shot, x, y), Pattern(x, y)) << x << "," << y;
+    for (int x = 40 * s; x < 110 * s; ++x)
+      ASSERT_EQ(Rgb(shot, x, y), Pattern(x, y)) << x << "," << y;
 
   for (const FeatureCase& c : kFeatures) {
     SCOPED_TRACE(c.what);
@@ -178,7 +204,8 @@ TEST_F(WindowAtItsRatio, KeyedControlsShowImageOrBackgroundExactly) {
   auto& d = *w.window;
   for (int i = 0; i < 5; ++i) {
     const QPoint at = d.m_modeButtons[i].geometry().topLeft();
-    check("mode button", {{d.m_modeButtons[i].m_pressed ? skin::kModePressed : skin::kModeReleased, at}});
+    check("mode button",
+          {{d.m_modeButtons[i].m_pressed ? skin::kModePressed : skin::kModeReleased, at}});
   }
   check("lights toggle", {{d.m_powerButton.m_on ? skin::kPowerOn : skin::kPowerOff, {0, 660}}});
   for (Switch1* sw : {&d.m_leftSwitch, &d.m_rightSwitch}) {
@@ -188,9 +215,10 @@ TEST_F(WindowAtItsRatio, KeyedControlsShowImageOrBackgroundExactly) {
                                    : Layer{skin::kSwitch1KnobOff, at + QPoint(5, 4)}});
   }
   const QPoint cap = d.m_captureSwitch.geometry().topLeft();
-  check("capture switch", {{skin::kSwitch2Body, cap},
-                           d.m_captureSwitch.m_on ? Layer{skin::kSwitch2KnobOn, cap + QPoint(28, 6)}
-                                                  : Layer{skin::kSwitch2KnobOff, cap + QPoint(7, 6)}});
+  check("capture switch",
+        {{skin::kSwitch2Body, cap},
+         d.m_captureSwitch.m_on ? Layer{skin::kSwitch2KnobOn, cap + QPoint(28, 6)}
+                                : Layer{skin::kSwitch2KnobOff, cap + QPoint(7, 6)}});
   // The preview: where its frame is key black the ring shows, never black.
   const QImage& frame = LoadSkinImage(skin::kLedFrame, s);
   int rim = 0;

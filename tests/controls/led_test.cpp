@@ -1,10 +1,11 @@
 // The LED preview: the ring's colour walk, its box, the fast table drawing
 // against the direct 360-arc drawing, and the widget's picture.
+#include "controls/LED.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "control_fixture.h"
-#include "controls/LED.h"
 #include "controls/led_ring.h"
 #include "controls/skin_draw.h"
 
@@ -76,12 +77,11 @@ TEST(LedRing, BoxIsTheDiagonalCentredOnTheControl) {
 
 TEST(LedRing, FastDrawingMatchesTheDirectDrawing) {
   const std::pair<Rgb, Rgb> pairs[] = {
-      {{255, 0, 0}, {0, 0, 255}},     {{0, 0, 0}, {255, 255, 255}},
-      {{255, 255, 255}, {0, 0, 0}},   {{255, 0, 0}, {255, 0, 0}},
-      {{12, 200, 77}, {250, 3, 140}}, {{0, 255, 0}, {255, 0, 255}},
+      {{255, 0, 0}, {0, 0, 255}}, {{0, 0, 0}, {255, 255, 255}},   {{255, 255, 255}, {0, 0, 0}},
+      {{255, 0, 0}, {255, 0, 0}}, {{12, 200, 77}, {250, 3, 140}}, {{0, 255, 0}, {255, 0, 255}},
   };
   int worst = 0;
-  for (int scale : {1, 2})                            // ordinary and 2x screens
+  for (int scale : {1, 2})                           // ordinary and 2x screens
     for (QRgb start : {0xFF000000u, 0xFF4080C0u}) {  // over black, and over an earlier picture
       for (const auto& [first, second] : pairs) {
         QImage direct = Surface(start, scale), fast = Surface(start, scale);
@@ -120,7 +120,8 @@ TEST_F(ControlTest, LedShowsTheRingThroughTheBlackPixelsOfItsOutline) {
   QImage expected = Surface();
   LED::DrawRingDirect(expected, QSize(208, 121), {255, 0, 0}, {0, 0, 255});
   DrawKeyedBitmap(expected, 0, 0, 208, 121, outline, skin::kKeyBlack);
-  const QImage shown = host.grab(led.geometry()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage shown =
+      host.grab(led.geometry()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_LE(MaxChannelDifference(shown, expected), 3);
   EXPECT_EQ(PixelOf(led, QPoint(100, 60)), qRgb(10, 200, 10));  // the outline covers the ring
 
@@ -162,7 +163,7 @@ TEST_F(ControlTest, LedRepaintsGiveTheFullPicturesWhileOnlyTheRimIsComposedAgain
   };
   catchUp({255, 0, 0}, {255, 0, 0});
   const std::pair<Rgb, Rgb> steps[] = {
-      {{255, 0, 0}, {0, 0, 255}}, {{0, 0, 0}, {255, 255, 255}}, {{12, 200, 77}, {250, 3, 140}},
+      {{255, 0, 0}, {0, 0, 255}},     {{0, 0, 0}, {255, 255, 255}}, {{12, 200, 77}, {250, 3, 140}},
       {{12, 200, 77}, {250, 3, 140}}, {{127, 0, 0}, {0, 0, 127}},
   };
   for (int round = 0; round < 2; ++round) {

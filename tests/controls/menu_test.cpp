@@ -82,8 +82,10 @@ TEST_F(MenuTest, StartsHiddenOpensFromTheButtonAndHighlightsTheRowUnderThePointe
     EXPECT_EQ(menu.m_hoverRow, row);
     for (int other = 1; other <= 3; ++other) {
       const int yellow = YellowPixels(bands[other][0], bands[other][1]);
-      if (other == row) EXPECT_GT(yellow, 20) << row;
-      else EXPECT_EQ(yellow, 0) << row << " " << other;
+      if (other == row)
+        EXPECT_GT(yellow, 20) << row;
+      else
+        EXPECT_EQ(yellow, 0) << row << " " << other;
     }
   }
   Move(InMenu(300, 45));  // under the capture, outside: only y counts
@@ -114,7 +116,8 @@ TEST_F(MenuTest, TopLineKeepsItOpenTheNextReleaseOnARowChooses) {
   EXPECT_TRUE(Chosen().empty());
   Click(InMenu(40, 45));
   EXPECT_FALSE(menu.isVisible());
-  EXPECT_EQ(Chosen(), (std::vector<SentMessage>{{MSG_MENU_ITEM_CHOSEN, 251, MENU_ITEM_FIRMWARE_UPGRADE}}));
+  EXPECT_EQ(Chosen(),
+            (std::vector<SentMessage>{{MSG_MENU_ITEM_CHOSEN, 251, MENU_ITEM_FIRMWARE_UPGRADE}}));
 }
 
 TEST_F(MenuTest, ReleasesOutsideCloseWithoutChoosing) {
@@ -147,7 +150,8 @@ TEST_F(MenuTest, WithoutCaptureAReleaseOverARowStillChooses) {
   menu.show();  // shown, but the capture is lost
   Press(InMenu(40, 15));
   Release(InMenu(40, 15));
-  EXPECT_EQ(Chosen(), (std::vector<SentMessage>{{MSG_MENU_ITEM_CHOSEN, 251, MENU_ITEM_SAVE_COLOR}}));
+  EXPECT_EQ(Chosen(),
+            (std::vector<SentMessage>{{MSG_MENU_ITEM_CHOSEN, 251, MENU_ITEM_SAVE_COLOR}}));
 }
 
 TEST(MenuFontTest, ThreeItemsFitOneLineRowsOf29PixelsIn140) {

@@ -108,7 +108,7 @@ TEST_F(ControlTest, SchemeAKeepsTheBackgroundOfItsFirstPaint) {
   ShowHost();
   const QPoint inside(10, 10);
   EXPECT_EQ(PixelOf(c, inside), BackgroundPixel(50, 110));  // cut at its place
-  EXPECT_EQ(PixelOf(c, QPoint(5, 0)), qRgb(1, 2, 3));        // its own layer
+  EXPECT_EQ(PixelOf(c, QPoint(5, 0)), qRgb(1, 2, 3));       // its own layer
   // The window's picture changes; the control keeps its first background
   // through many repaints.
   InstallSkinImage(skin::kBackground, MakeBackground(360, 695, 7));
@@ -201,8 +201,8 @@ TEST(KeyState, ExactlyLeftButtonMeansNoShiftCtrlOrOtherButton) {
 TEST(ImageTable, LoadsTheEmbeddedImagesByIdAsRgb32) {
   ClearSkinImageCache();
   const std::tuple<int, int, int> sizes[] = {
-      {skin::kSliderTrack, 360, 49},    {skin::kSwitch1Body, 55, 28},  {skin::kModePressed, 49, 26},
-      {skin::kMenuPressed, 23, 23}, {skin::kPowerOn, 35, 35},     {skin::kBackground, 360, 695},
+      {skin::kSliderTrack, 360, 49}, {skin::kSwitch1Body, 55, 28}, {skin::kModePressed, 49, 26},
+      {skin::kMenuPressed, 23, 23},  {skin::kPowerOn, 35, 35},     {skin::kBackground, 360, 695},
       {skin::kLedFrame, 208, 121},
   };
   for (auto [id, w, h] : sizes) {

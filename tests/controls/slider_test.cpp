@@ -9,7 +9,7 @@ TEST(SliderKnob, PlaceKnobMatchesTheIntegerFormula) {
   MySlider3 s;
   struct {
     int max, value, knobX;
-  } cases[] = {{100, 50, 181}, {255, 50, 111}, {100, 51, 183}, {100, 0, 66},
+  } cases[] = {{100, 50, 181},  {255, 50, 111},  {100, 51, 183}, {100, 0, 66},
                {100, 100, 296}, {255, 255, 296}, {255, 0, 66}};
   for (const auto& c : cases) {
     s.m_max = c.max;
@@ -48,7 +48,7 @@ class SliderTest : public ControlTest {
   }
   QImage Picture(MySlider3* s) { return s->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-  MySlider3* m_bright = nullptr;    // owned by the window
+  MySlider3* m_bright = nullptr;  // owned by the window
   MySlider3* m_interval = nullptr;
 };
 
@@ -191,14 +191,15 @@ TEST_F(SliderTest, PaintLayers) {
   ASSERT_EQ(img.size(), QSize(360, 49));
   // Key pixels show the background under the slider (y 331 in the window).
   EXPECT_EQ(img.pixel(10, 5), BackgroundPixel(10, 331 + 5));
-  EXPECT_EQ(img.pixel(250, 29), kGrooveRgb);       // groove right of the knob
-  EXPECT_EQ(img.pixel(120, 25), qRgb(255, 0, 0));  // the red fill left of it
-  EXPECT_EQ(img.pixel(181, 25), kKnobOnRgb);       // the knob
+  EXPECT_EQ(img.pixel(250, 29), kGrooveRgb);                // groove right of the knob
+  EXPECT_EQ(img.pixel(120, 25), qRgb(255, 0, 0));           // the red fill left of it
+  EXPECT_EQ(img.pixel(181, 25), kKnobOnRgb);                // the knob
   EXPECT_EQ(img.pixel(180, 8), BackgroundPixel(180, 339));  // no ring while idle
   // The value: red text in (298, 16, 341, 31).
   int red = 0;
   for (int y = 16; y < 31; ++y)
-    for (int x = 298; x < 341; ++x) red += qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60;
+    for (int x = 298; x < 341; ++x)
+      red += qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60;
   EXPECT_GT(red, 10);
   EXPECT_EQ(img.pixel(313, 7), BackgroundPixel(313, 338));  // no frame while no arrow is held
 

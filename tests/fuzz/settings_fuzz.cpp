@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(fields.has_value());
 
   std::string line = bytes.substr(0, bytes.find('\n'));
-  if (bytes.find('\n') != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+  if (bytes.find('\n') != std::string::npos && !line.empty() && line.back() == '\r')
+    line.pop_back();
   const std::vector<std::string> reference = SplitFields(line, "|");
   Check(fields->count == reference.size());
   Check(fields->texts.size() == std::min(reference.size(), kFullRecordFields));

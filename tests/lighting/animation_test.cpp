@@ -1,8 +1,8 @@
+#include "lighting/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "lighting/animation.h"
 
 namespace {
 
@@ -20,21 +20,25 @@ int TicksPerStep(StepFn step) {
 TEST(Thresholds, FlashBreatheAuto) {
   struct {
     int interval, flash, slow;
-  } cases[] = {{0, 2, 1}, {5, 2, 1}, {6, 2, 1}, {9, 3, 1}, {24, 8, 1}, {25, 8, 1},
-               {50, 16, 2}, {255, 85, 10}};
+  } cases[] = {{0, 2, 1},  {5, 2, 1},  {6, 2, 1},   {9, 3, 1},
+               {24, 8, 1}, {25, 8, 1}, {50, 16, 2}, {255, 85, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.interval);
     int ticks = 0, stage = 0, level = 0;
     uint8_t flag = 0;
     AutoRgb rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
     Rgb shown;
-    EXPECT_EQ(TicksPerStep([&] { return StepFlash(ticks, flag, c.interval, kRed, shown); }), c.flash);
+    EXPECT_EQ(TicksPerStep([&] { return StepFlash(ticks, flag, c.interval, kRed, shown); }),
+              c.flash);
     ticks = 0;
-    EXPECT_EQ(TicksPerStep([&] { return StepBreathe(ticks, flag, level, c.interval, kRed, shown); }), c.slow);
+    EXPECT_EQ(
+        TicksPerStep([&] { return StepBreathe(ticks, flag, level, c.interval, kRed, shown); }),
+        c.slow);
     ticks = 0;
     EXPECT_EQ(TicksPerStep([&] { return StepAuto(ticks, stage, rgb, c.interval, shown); }), c.slow);
     ticks = 0;
-    EXPECT_EQ(TicksPerStep([&] { return StepAutoLagging(ticks, stage, rgb, c.interval, shown); }), c.slow);
+    EXPECT_EQ(TicksPerStep([&] { return StepAutoLagging(ticks, stage, rgb, c.interval, shown); }),
+              c.slow);
   }
 }
 
@@ -85,7 +89,7 @@ TEST(Breathe, LevelSequenceAndColours) {
   ASSERT_TRUE(StepBreathe(ticks, falling, level, 0, Rgb{100, 100, 100}, shown));
   EXPECT_EQ(shown, (Rgb{45, 45, 45}));  // level 9: 9 x 39.2157 / 20 of 255
   ASSERT_TRUE(StepBreathe(ticks, falling, level, 0, Rgb{0, 200, 100}, shown));
-  EXPECT_EQ(shown, (Rgb{0, 80, 40}));   // level 8
+  EXPECT_EQ(shown, (Rgb{0, 80, 40}));  // level 8
 }
 
 TEST(Auto, CycleFromBlue) {
@@ -145,7 +149,7 @@ struct ZoneVars {
   AutoRgb auto2Rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
   ZoneAnimationRefs Refs() {
     return {flashTicks, flashDark, breatheTicks, breatheFalling, breatheLevel, auto1Ticks,
-            auto1Step, auto1Rgb, auto2Ticks, auto2Step, auto2Rgb};
+            auto1Step,  auto1Rgb,  auto2Ticks,   auto2Step,      auto2Rgb};
   }
 };
 
@@ -161,8 +165,11 @@ TEST(StepZone, DispatchesByMode) {
     int mode;
     bool left;
     Rgb firstShown;
-  } cases[] = {{2, true, kBlack}, {3, false, Rgb{12, 0, 0}}, {4, true, Rgb{0, 0, 255}},
-               {5, false, Rgb{0, 0, 255}}, {5, true, Rgb{255, 0, 255}}};
+  } cases[] = {{2, true, kBlack},
+               {3, false, Rgb{12, 0, 0}},
+               {4, true, Rgb{0, 0, 255}},
+               {5, false, Rgb{0, 0, 255}},
+               {5, true, Rgb{255, 0, 255}}};
   for (const auto& c : cases) {
     ZoneVars v;
     Rgb shown;

@@ -1,8 +1,8 @@
+#include "lighting/color.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "lighting/color.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct HsvCase {
 
 TEST(HsvToRgb, Table) {
   const HsvCase cases[] = {
-      {360, 100, 100, 255, 0, 0},          // 360 reduces to 0
+      {360, 100, 100, 255, 0, 0},  // 360 reduces to 0
       {0, 100, 100, 255, 0, 0},
       {720, 100, 100, 255, 0, 0},
       {120, 100, 50, 0, 127.5f, 0},
@@ -59,8 +59,7 @@ struct RgbCase {
 
 TEST(RgbToHsv, Table) {
   const RgbCase cases[] = {
-      {255, 0, 0, 0, 100, 100},
-      {255, 0, 255, 300, 100, 100},
+      {255, 0, 0, 0, 100, 100},          {255, 0, 255, 300, 100, 100},
       {10, 0, 5, 330, 100, 3.9216f},      // red with blue above green wraps below 0
       {100, 100, 100, 0, 0, 39.2157f},    // grey
       {200, 200, 0, 60, 100, 78.4314f},   // tie red/green: green dominates

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "lighting/music.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -8,11 +8,11 @@ TEST(MusicLevel, DeltaDoublingAndFloor) {
   struct {
     float previous, peak, level;
   } cases[] = {
-      {0.5f, 0.5f, 127.5f},      // steady
-      {0.0f, 0.5f, 382.5f},      // rise overshoots
-      {0.5f, 0.2f, 0.0f},        // fall undershoots below 0: floored
-      {0.295f, 0.3f, 77.775f},   // 0.005 is not doubled
-      {0.0f, 1.0f, 765.0f},      // no upper bound
+      {0.5f, 0.5f, 127.5f},     // steady
+      {0.0f, 0.5f, 382.5f},     // rise overshoots
+      {0.5f, 0.2f, 0.0f},       // fall undershoots below 0: floored
+      {0.295f, 0.3f, 77.775f},  // 0.005 is not doubled
+      {0.0f, 1.0f, 765.0f},     // no upper bound
   };
   for (const auto& c : cases) {
     float previous = c.previous;

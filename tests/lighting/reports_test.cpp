@@ -1,15 +1,17 @@
+#include "lighting/reports.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "lighting/reports.h"
-
 namespace {
 
 using Buffer = std::array<uint8_t, kOutputReportSize>;
 
-std::vector<int> Head(const Buffer& b, int n = 9) { return std::vector<int>(b.begin(), b.begin() + n); }
+std::vector<int> Head(const Buffer& b, int n = 9) {
+  return std::vector<int>(b.begin(), b.begin() + n);
+}
 
 // Only bytes 0..8 may ever be written.
 void ExpectTailUntouched(const Buffer& b, uint8_t fill) {
@@ -96,7 +98,8 @@ TEST(OtherReports, MusicFrameAndSimpleCommands) {
   struct {
     void (*encode)(OutputReport);
     int command, zone;
-  } simple[] = {{EncodeSaveColorReport, 6, 1}, {EncodeAttachReport, 7, 0}, {EncodeAcknowledgeReport, 8, 0}};
+  } simple[] = {
+      {EncodeSaveColorReport, 6, 1}, {EncodeAttachReport, 7, 0}, {EncodeAcknowledgeReport, 8, 0}};
   for (const auto& s : simple) {
     b = frame;
     s.encode(b);

@@ -4,7 +4,6 @@
 // swapped under the link, and that polling and plugging leak no descriptor.
 #include <accepted_ids.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -63,16 +62,20 @@ TEST_P(IdentityRule, DecidesWhetherTheInterfaceIsOpened) {
   EXPECT_EQ(hid.OpenHandles(), c.accepted ? 3 : 0);  // a rejected candidate is closed again
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Link, IdentityRule,
-    ::testing::Values(IdentityCase{kVendorA, kProductA1, true}, IdentityCase{kVendorA, kProductA2, true},
-                      IdentityCase{kVendorA, kProductA3, true}, IdentityCase{kVendorB, kProductB1, true},
-                      // Identities crossed between the two vendors.
-                      IdentityCase{kVendorA, kProductB1, false}, IdentityCase{kVendorB, kProductA1, false},
-                      IdentityCase{kVendorB, kProductA3, false},
-                      // Product or vendor swapped, or another device.
-                      IdentityCase{kProductA1, kVendorA, false}, IdentityCase{kVendorA, 0, false},
-                      IdentityCase{0, kProductA1, false}, IdentityCase{kForeignVendor, kForeignProduct, false}));
+INSTANTIATE_TEST_SUITE_P(Link, IdentityRule,
+                         ::testing::Values(IdentityCase{kVendorA, kProductA1, true},
+                                           IdentityCase{kVendorA, kProductA2, true},
+                                           IdentityCase{kVendorA, kProductA3, true},
+                                           IdentityCase{kVendorB, kProductB1, true},
+                                           // Identities crossed between the two vendors.
+                                           IdentityCase{kVendorA, kProductB1, false},
+                                           IdentityCase{kVendorB, kProductA1, false},
+                                           IdentityCase{kVendorB, kProductA3, false},
+                                           // Product or vendor swapped, or another device.
+                                           IdentityCase{kProductA1, kVendorA, false},
+                                           IdentityCase{kVendorA, 0, false},
+                                           IdentityCase{0, kProductA1, false},
+                                           IdentityCase{kForeignVendor, kForeignProduct, false}));
 
 TEST_F(LinkDiscovery, NoAcceptedDeviceLeavesNothingOpen) {
   hid.AddPad(kForeignVendor, kForeignProduct);
@@ -149,7 +152,8 @@ TEST_P(SkippedCandidate, IsClosedAndTheNextOneTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Link, SkippedCandidate,
-    ::testing::Values(SkipCase{"capabilities", [](plat::SimPad& p) { p.SetFailCapabilities(true); }},
+    ::testing::Values(SkipCase{"capabilities",
+                               [](plat::SimPad& p) { p.SetFailCapabilities(true); }},
                       SkipCase{"attributes", [](plat::SimPad& p) { p.SetFailAttributes(true); }},
                       SkipCase{"open", [](plat::SimPad& p) { p.SetFailOpen(true); }},
                       // Longer than the 65-byte buffers: skipped, never clamped.
@@ -211,7 +215,8 @@ TEST_F(LinkDiscovery, PollingAndPluggingLeakNothingWithTheSimulatedPad) {
 
 TEST(LinkDiscoveryHidraw, PollingAndPluggingLeakNothingOnSysfs) {
   FakeSysfs fs;
-  for (int n = 0; n < 19; ++n) fs.AddNode(n, kForeignVendor, static_cast<uint16_t>(n), VendorDescriptor(8));
+  for (int n = 0; n < 19; ++n)
+    fs.AddNode(n, kForeignVendor, static_cast<uint16_t>(n), VendorDescriptor(8));
   const std::string firstPath = fs.AddNode(19, Id(kVendorA), Id(kProductA2), VendorDescriptor(64));
   auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
   auto link = std::make_unique<MyHidClass>(*hid);
@@ -263,21 +268,25 @@ class Intercept : public plat::HidAccess {
     if (afterEnumerate) std::exchange(afterEnumerate, nullptr)();
     return ok;
   }
-  plat::HidHandle Open(const std::string& path, plat::HidOpenMode mode, plat::HidOpenError* error) override {
+  plat::HidHandle Open(const std::string& path, plat::HidOpenMode mode,
+                       plat::HidOpenError* error) override {
     if (fail && fail(mode)) {
       if (error) *error = plat::HidOpenError::kOther;
       return plat::kInvalidHidHandle;
     }
     return m_inner.Open(path, mode, error);
   }
-  bool GetAttributes(plat::HidHandle h, plat::HidAttributes& out) override { return m_inner.GetAttributes(h, out); }
+  bool GetAttributes(plat::HidHandle h, plat::HidAttributes& out) override {
+    return m_inner.GetAttributes(h, out);
+  }
   bool GetInputReportLength(plat::HidHandle h, uint16_t& out) override {
     return m_inner.GetInputReportLength(h, out);
   }
   bool Write(plat::HidHandle h, const uint8_t* data, std::size_t length) override {
     return m_inner.Write(h, data, length);
   }
-  plat::HidReadResult Read(plat::HidHandle h, uint8_t* buf, std::size_t length, plat::WakeEvent& wake) override {
+  plat::HidReadResult Read(plat::HidHandle h, uint8_t* buf, std::size_t length,
+                           plat::WakeEvent& wake) override {
     return m_inner.Read(h, buf, length, wake);
   }
   void Close(plat::HidHandle h) override { m_inner.Close(h); }
@@ -314,7 +323,8 @@ TEST_P(InterfaceChoice, TakesTheFirstThatMayBeThePadAndOpensNothingElse) {
   const ChoiceCase& c = GetParam();
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < c.nodes.size(); ++i)
-    paths.push_back(fs.AddNode(static_cast<int>(i), c.nodes[i].vendor, c.nodes[i].product, c.nodes[i].descriptor));
+    paths.push_back(fs.AddNode(static_cast<int>(i), c.nodes[i].vendor, c.nodes[i].product,
+                               c.nodes[i].descriptor));
   fs.OpenedNodes();  // the tree's own writes
   const int fds = OpenFdCount();
   for (int poll = 0; poll < 3; ++poll) Poll(*link);
@@ -336,28 +346,41 @@ const uint16_t kA = Id(kVendorA), kA1 = Id(kProductA1), kB = Id(kVendorB), kB1 =
 INSTANTIATE_TEST_SUITE_P(
     Link, InterfaceChoice,
     ::testing::Values(
-        ChoiceCase{"keyboardFirst", {{kA, kA1, KeyboardDescriptor()}, {kA, kA1, VendorDescriptor(64)}}, 1},
-        ChoiceCase{"mouseFirst", {{kB, kB1, MouseDescriptor()}, {kB, kB1, VendorDescriptor(32)}}, 1},
+        ChoiceCase{
+            "keyboardFirst", {{kA, kA1, KeyboardDescriptor()}, {kA, kA1, VendorDescriptor(64)}}, 1},
+        ChoiceCase{
+            "mouseFirst", {{kB, kB1, MouseDescriptor()}, {kB, kB1, VendorDescriptor(32)}}, 1},
         ChoiceCase{"vendorOnly", {{kA, kA1, VendorDescriptor(64)}}, 0},
-        ChoiceCase{"keyboardAndMouseOnly", {{kA, kA1, Concat(KeyboardDescriptor(1), MouseDescriptor(2))}}, -1},
+        ChoiceCase{"keyboardAndMouseOnly",
+                   {{kA, kA1, Concat(KeyboardDescriptor(1), MouseDescriptor(2))}},
+                   -1},
         // One interface with the vendor collection beside a keyboard: the
         // vendor collection is reachable only there.
         ChoiceCase{"mixedKeyboardAndVendor",
-                   {{kA, kA1, Concat(KeyboardDescriptor(1), VendorDescriptor(64, 2))}}, 0},
+                   {{kA, kA1, Concat(KeyboardDescriptor(1), VendorDescriptor(64, 2))}},
+                   0},
         ChoiceCase{"foreignDevicesOnly",
-                   {{kForeignVendor, kForeignProduct, VendorDescriptor(64)}, {kA, kB1, VendorDescriptor(64)}}, -1},
+                   {{kForeignVendor, kForeignProduct, VendorDescriptor(64)},
+                    {kA, kB1, VendorDescriptor(64)}},
+                   -1},
         // Report lengths: the state report needs 17 bytes in, a lighting
         // report 9 bytes out; nothing beyond the 65-byte buffers.
         ChoiceCase{"input16", {{kA, kA1, VendorDescriptor(15)}}, -1},
         ChoiceCase{"input17", {{kA, kA1, VendorDescriptor(16)}}, 0},
         ChoiceCase{"input66", {{kA, kA1, VendorDescriptor(65)}}, -1},
-        ChoiceCase{"noInput", {{kA, kA1, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40,
-                                          0x91, 0x02, 0xC0}}}, -1},
+        ChoiceCase{"noInput",
+                   {{kA,
+                     kA1,
+                     {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40, 0x91, 0x02,
+                      0xC0}}},
+                   -1},
         ChoiceCase{"noOutput", {{kA, kA1, VendorDescriptor(64, 0, 0)}}, -1},
         // Output report bytes after the id: 7 cannot hold bytes 1..8.
         ChoiceCase{"output7", {{kA, kA1, VendorDescriptor(64, 0, 7)}}, -1},
         ChoiceCase{"output8", {{kA, kA1, VendorDescriptor(64, 0, 8)}}, 0},
-        ChoiceCase{"tooShortThenGood", {{kA, kA1, VendorDescriptor(8)}, {kA, kA1, VendorDescriptor(64)}}, 1}),
+        ChoiceCase{"tooShortThenGood",
+                   {{kA, kA1, VendorDescriptor(8)}, {kA, kA1, VendorDescriptor(64)}},
+                   1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkOnSysfs, APadThisUserMayNotOpenIsExplainedOnceAndTakenWhenAllowed) {
@@ -379,13 +402,15 @@ TEST_F(LinkOnSysfs, APadThisUserMayNotOpenIsExplainedOnceAndTakenWhenAllowed) {
     const std::string log = testing::internal::GetCapturedStderr();
     // Said once, with the rule for the accepted ids and the reload command.
     EXPECT_EQ(log.find("may not open"), log.rfind("may not open")) << log;
-    EXPECT_NE(log.find("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"fff0\", ATTRS{idProduct}==\"0a01\", "
-                       "TAG+=\"uaccess\""),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"fff0\", ATTRS{idProduct}==\"0a01\", "
+                 "TAG+=\"uaccess\""),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("/etc/udev/rules.d/70-lumora.rules"), std::string::npos);
-    EXPECT_NE(log.find("sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw"),
+        std::string::npos);
     EXPECT_EQ(link->m_open, 0);
     EXPECT_EQ(link->m_writeHandle, plat::kInvalidHidHandle);
   }

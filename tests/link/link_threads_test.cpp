@@ -13,8 +13,8 @@
 
 #include "link/MyHidClass.h"
 #include "platform/sim_pad.h"
-#include "tests/support/fake_sysfs.h"
 #include "tests/link/test_notify.h"
+#include "tests/support/fake_sysfs.h"
 
 namespace {
 
@@ -22,12 +22,15 @@ using namespace std::chrono;
 using namespace lumora::config;
 using lumora::test::TestNotifyTarget;
 
-long Ms(steady_clock::duration d) { return static_cast<long>(duration_cast<milliseconds>(d).count()); }
+long Ms(steady_clock::duration d) {
+  return static_cast<long>(duration_cast<milliseconds>(d).count());
+}
 
 long CpuMs() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
 }
 
 class LinkThreads : public ::testing::Test {
@@ -54,12 +57,14 @@ class LinkThreads : public ::testing::Test {
 };
 
 TEST_F(LinkThreads, AttachInputDetachAndReplug) {
-  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
+  plat::SimPad& pad =
+      hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
   std::vector<std::vector<uint8_t>> inputs;
   int readersAtDetach = -1;
   bool readerJoinableAtDetach = true;
   target.onMessage = [&](uint32_t message) {
-    if (message == MSG_HID_INPUT_READY) inputs.emplace_back(link->m_inReport, link->m_inReport + 17);
+    if (message == MSG_HID_INPUT_READY)
+      inputs.emplace_back(link->m_inReport, link->m_inReport + 17);
     if (message == MSG_HID_DETACHED) {
       // Runs on the monitor thread, which owns m_readerThread.
       readersAtDetach = pad.ActiveReads();
@@ -115,8 +120,9 @@ TEST_F(LinkThreads, AttachInputDetachAndReplug) {
   // Message order: attach, two inputs, detach, attach; no input after detach.
   std::vector<uint32_t> order;
   for (const auto& r : target.Records()) order.push_back(r.message);
-  EXPECT_EQ(order, (std::vector<uint32_t>{MSG_HID_ATTACHED, MSG_HID_INPUT_READY, MSG_HID_INPUT_READY,
-                                          MSG_HID_DETACHED, MSG_HID_ATTACHED}));
+  EXPECT_EQ(order,
+            (std::vector<uint32_t>{MSG_HID_ATTACHED, MSG_HID_INPUT_READY, MSG_HID_INPUT_READY,
+                                   MSG_HID_DETACHED, MSG_HID_ATTACHED}));
 
   // Quitting while attached ends both threads well within a second.
   EXPECT_LT(QuitMs(), 300);
@@ -137,7 +143,8 @@ TEST_F(LinkThreads, NoPadMeansPollingWithoutMessages) {
 }
 
 TEST_F(LinkThreads, FailingReadsDoNotSpin) {
-  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorB), static_cast<uint16_t>(kProductB1));
+  plat::SimPad& pad =
+      hid.AddPad(static_cast<uint16_t>(kVendorB), static_cast<uint16_t>(kProductB1));
   pad.SetFailReads(true);
   link->Start();
   ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
@@ -150,10 +157,12 @@ TEST_F(LinkThreads, FailingReadsDoNotSpin) {
 }
 
 TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
-  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA3));
+  plat::SimPad& pad =
+      hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA3));
   link->Start();
   const auto deadline = steady_clock::now() + seconds(3);
-  while (pad.OpenHandles() < 3 && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
+  while (pad.OpenHandles() < 3 && steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(5));
   ASSERT_EQ(pad.OpenHandles(), 3);  // opened; the monitor now waits 500 ms to announce it
   EXPECT_LT(QuitMs(), 300);
   EXPECT_EQ(target.Count(MSG_HID_ATTACHED), 0u);
@@ -161,8 +170,8 @@ TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
 }
 
 TEST_F(LinkThreads, EveryWriteHasTheReportLengthOfThePad) {
-  plat::SimPad& pad =
-      hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA2), /*plugged=*/false);
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA2),
+                                 /*plugged=*/false);
   uint8_t report[65];
   for (int i = 0; i < 65; ++i) report[i] = static_cast<uint8_t>(i);
   link->Start();
@@ -187,7 +196,8 @@ TEST_F(LinkThreads, EveryWriteHasTheReportLengthOfThePad) {
 }
 
 TEST_F(LinkThreads, ShortReportsAreNotHandedOn) {
-  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
+  plat::SimPad& pad =
+      hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
   std::vector<uint8_t> kinds;
   target.onMessage = [&](uint32_t message) {
     if (message == MSG_HID_INPUT_READY) kinds.push_back(link->m_inReport[1]);
@@ -197,7 +207,7 @@ TEST_F(LinkThreads, ShortReportsAreNotHandedOn) {
   // "00 80": two bytes of a 65-byte report, which would read as lights off.
   pad.QueueShortInputReport({0x00, 0x80});
   pad.QueueShortInputReport(std::vector<uint8_t>(64, 0x80));  // one byte short
-  pad.QueueVersionReport();                                    // a whole one
+  pad.QueueVersionReport();                                   // a whole one
   ASSERT_TRUE(target.WaitFor(MSG_HID_INPUT_READY, 1, 2000));
   std::this_thread::sleep_for(milliseconds(100));
   target.RunOnUi([&] { EXPECT_EQ(kinds, std::vector<uint8_t>{plat::kPadReportVersion}); });
@@ -209,7 +219,8 @@ TEST_F(LinkThreads, ShortReportsAreNotHandedOn) {
 // time-out (5 s). The window's thread waits for it only briefly once; reports
 // that come while the write still hangs are dropped at once; unplugging ends it.
 TEST_F(LinkThreads, AStuckPadDoesNotHoldTheWindow) {
-  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
+  plat::SimPad& pad =
+      hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1));
   link->Start();
   ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
   pad.SetWritesHang(true);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
-
 #include <cmath>
 #include <functional>
 
@@ -43,10 +42,10 @@ int Count(const QImage& img, QRgb c) {
 // Calls f(x, y, wx, wy) for every pixel (x, y) of an image at `scale`, with
 // (wx, wy) the window-pixel position of its centre minus one half, so that at
 // scale 1 (wx, wy) == (x, y).
-void ForEachPixel(const QImage& img, int scale, const std::function<void(int, int, double, double)>& f) {
+void ForEachPixel(const QImage& img, int scale,
+                  const std::function<void(int, int, double, double)>& f) {
   for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      f(x, y, (x + 0.5) / scale - 0.5, (y + 0.5) / scale - 0.5);
+    for (int x = 0; x < img.width(); ++x) f(x, y, (x + 0.5) / scale - 0.5, (y + 0.5) / scale - 0.5);
 }
 
 // PNG header: 8-byte signature, then the IHDR chunk (length, "IHDR", width,
@@ -71,9 +70,9 @@ struct Expect {
 };
 
 const Expect kImages[] = {
-    {149, 360, 49}, {150, 32, 32}, {174, 32, 32}, {152, 55, 28}, {154, 20, 20},
-    {155, 20, 20},  {156, 49, 27}, {157, 16, 16}, {159, 16, 16}, {162, 49, 26},
-    {163, 49, 26},  {170, 23, 23}, {171, 23, 23}, {186, 35, 35}, {187, 35, 35},
+    {149, 360, 49}, {150, 32, 32}, {174, 32, 32},   {152, 55, 28},   {154, 20, 20},
+    {155, 20, 20},  {156, 49, 27}, {157, 16, 16},   {159, 16, 16},   {162, 49, 26},
+    {163, 49, 26},  {170, 23, 23}, {171, 23, 23},   {186, 35, 35},   {187, 35, 35},
     {192, 43, 33},  {193, 43, 36}, {199, 360, 695}, {200, 208, 121},
 };
 
@@ -106,7 +105,8 @@ TEST(SkinImages, TwoXPicturesAreDrawnNotEnlarged) {
     for (int y = 0; y + 1 < img.height(); y += 2)
       for (int x = 0; x + 1 < img.width(); x += 2) {
         const QRgb a = img.pixel(x, y);
-        detailed += a != img.pixel(x + 1, y) || a != img.pixel(x, y + 1) || a != img.pixel(x + 1, y + 1);
+        detailed +=
+            a != img.pixel(x + 1, y) || a != img.pixel(x, y + 1) || a != img.pixel(x + 1, y + 1);
       }
     EXPECT_GT(detailed, 20);
   }
@@ -183,8 +183,8 @@ TEST(SkinImages, RoundedImagesKeyOnlyTheirCorners) {
     double radius;  // corner radius of the shape, window pixels
   };
   for (int scale : kScales)
-    for (const Case c : {Case{152, 14}, Case{156, 13.5}, Case{154, 10}, Case{155, 10},
-                         Case{157, 8}, Case{159, 8}, Case{162, 13}, Case{163, 13}}) {
+    for (const Case c : {Case{152, 14}, Case{156, 13.5}, Case{154, 10}, Case{155, 10}, Case{157, 8},
+                         Case{159, 8}, Case{162, 13}, Case{163, 13}}) {
       SCOPED_TRACE(testing::Message() << c.id << " at " << scale << "x");
       const QImage img = Load(c.id, scale);
       const int w = img.width(), h = img.height();
@@ -259,8 +259,12 @@ TEST(SkinImages, WheelPatchesAreTheBackgroundUnderThem) {
   for (int s : kScales) {
     SCOPED_TRACE(s);
     const QImage bg = Load(skin::kBackground, s);
-    EXPECT_EQ(Load(193, s), bg.copy(161 * s, (38 + 12) * s, 43 * s, 36 * s).convertToFormat(Load(193, s).format()));
-    EXPECT_EQ(Load(192, s), bg.copy(162 * s, (38 + 241) * s, 43 * s, 33 * s).convertToFormat(Load(192, s).format()));
+    EXPECT_EQ(
+        Load(193, s),
+        bg.copy(161 * s, (38 + 12) * s, 43 * s, 36 * s).convertToFormat(Load(193, s).format()));
+    EXPECT_EQ(
+        Load(192, s),
+        bg.copy(162 * s, (38 + 241) * s, 43 * s, 33 * s).convertToFormat(Load(192, s).format()));
   }
 }
 
@@ -331,13 +335,20 @@ TEST(SkinImages, LabelsReadAgainstTheirBackground) {
     QRect box;  // window pixels, a pixel of margin round the glyphs
   };
   const Label labels[] = {
-      {"brightness", {60, 330, 63, 15}},  {"Interval", {60, 382, 49, 15}},
-      {"Left LED", {44, 437, 61, 16}},    {"Right LED", {196, 437, 65, 16}},
-      {"Bright", {20, 511, 53, 16}},      {"Flash", {86, 511, 53, 16}},
-      {"Breathe", {152, 511, 53, 16}},    {"Auto 1", {219, 511, 53, 16}},
-      {"Auto 2", {285, 511, 53, 16}},     {"MUSIC RHYTHM", {21, 535, 98, 13}},
-      {"Capture sound", {80, 555, 87, 17}}, {"Lights on / off", {42, 669, 83, 18}},
-      {"SAT", {11, 44, 30, 13}},          {"HUE", {318, 44, 32, 13}},
+      {"brightness", {60, 330, 63, 15}},
+      {"Interval", {60, 382, 49, 15}},
+      {"Left LED", {44, 437, 61, 16}},
+      {"Right LED", {196, 437, 65, 16}},
+      {"Bright", {20, 511, 53, 16}},
+      {"Flash", {86, 511, 53, 16}},
+      {"Breathe", {152, 511, 53, 16}},
+      {"Auto 1", {219, 511, 53, 16}},
+      {"Auto 2", {285, 511, 53, 16}},
+      {"MUSIC RHYTHM", {21, 535, 98, 13}},
+      {"Capture sound", {80, 555, 87, 17}},
+      {"Lights on / off", {42, 669, 83, 18}},
+      {"SAT", {11, 44, 30, 13}},
+      {"HUE", {318, 44, 32, 13}},
   };
   for (int s : kScales) {
     const QImage bg = Load(skin::kBackground, s);
@@ -347,7 +358,8 @@ TEST(SkinImages, LabelsReadAgainstTheirBackground) {
       const double back = Luminance(bg.pixel(box.topLeft()));
       double text = back;
       for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) text = std::max(text, Luminance(bg.pixel(x, y)));
+        for (int x = box.left(); x <= box.right(); ++x)
+          text = std::max(text, Luminance(bg.pixel(x, y)));
       EXPECT_GE((text + 0.05) / (back + 0.05), 4.5);
     }
   }
@@ -358,7 +370,9 @@ TEST(SkinImages, LabelsReadAgainstTheirBackground) {
 TEST(SkinImages, ThemeIconsAtEveryHicolorSize) {
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     SCOPED_TRACE(size);
-    const QImage icon(QStringLiteral(LUMORA_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/lumora.png").arg(size));
+    const QImage icon(
+        QStringLiteral(LUMORA_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/lumora.png")
+            .arg(size));
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.size(), QSize(size, size));
     EXPECT_TRUE(icon.hasAlphaChannel());

@@ -143,12 +143,25 @@ TEST(SettingsFields, FieldValueReadsLikeAtolWithin32Bits) {
     int32_t expected;
   };
   const Case cases[] = {
-      {" 12", 12},        {"12x", 12},          {"x", 0},
-      {"-3", -3},         {"+7", 7},            {"\t\n 5", 5},
-      {"", 0},            {"-", 0},             {"- 3", 0},
-      {"2147483647", kMax}, {"2147483648", kMax}, {"99999999999999999999999", kMax},
-      {"-2147483648", kMin}, {"-2147483649", kMin}, {"-99999999999999999999999", kMin},
-      {std::string("7\0" "9", 3), 7},  // any byte ends the digits
+      {" 12", 12},
+      {"12x", 12},
+      {"x", 0},
+      {"-3", -3},
+      {"+7", 7},
+      {"\t\n 5", 5},
+      {"", 0},
+      {"-", 0},
+      {"- 3", 0},
+      {"2147483647", kMax},
+      {"2147483648", kMax},
+      {"99999999999999999999999", kMax},
+      {"-2147483648", kMin},
+      {"-2147483649", kMin},
+      {"-99999999999999999999999", kMin},
+      {std::string("7\0"
+                   "9",
+                   3),
+       7},  // any byte ends the digits
   };
   for (const Case& c : cases) EXPECT_EQ(FieldValue(c.text), c.expected) << c.text;
 }
@@ -164,14 +177,15 @@ TEST(SettingsFile, ReadsOnlyTheFirstLine) {
   };
   const Case cases[] = {
       {"255|0|0|50|3|1|0", seven, 7},
-      {"255|0|0|50|3|1|0\r\n", seven, 7},           // a line end added by hand
-      {"255|0|0|50|3|1|0\n9|9|9|9", seven, 7},      // the second line is never read
+      {"255|0|0|50|3|1|0\r\n", seven, 7},       // a line end added by hand
+      {"255|0|0|50|3|1|0\n9|9|9|9", seven, 7},  // the second line is never read
       {"255|0|0|50|3|1|0\r\n1|2|3|4|5|6|7|8", seven, 7},
       {"", {}, 0},
       {"\n255|0", {}, 0},
-      {"1|2\r3", {"1", "2\r3"}, 2},                 // a lone carriage return is text
+      {"1|2\r3", {"1", "2\r3"}, 2},  // a lone carriage return is text
       {"127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50|99",
-       {"127", "0", "0", "80", "2", "3", "0", "127", "0", "0", "0", "0", "255", "3", "1", "80", "50"},
+       {"127", "0", "0", "80", "2", "3", "0", "127", "0", "0", "0", "0", "255", "3", "1", "80",
+        "50"},
        18},  // an 18th field only counts
   };
   for (const Case& c : cases) {
@@ -228,7 +242,8 @@ TEST(SettingsFile, WriteReplacesTheWholeFileWithOwnerOnlyAccess) {
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(fs::directory_iterator(dir.Path())->path().filename(), "LumoraData.bin");  // no temporary left
+  EXPECT_EQ(fs::directory_iterator(dir.Path())->path().filename(),
+            "LumoraData.bin");  // no temporary left
 }
 
 TEST(SettingsFile, SymlinkAtThePathIsReplacedNotFollowed) {
@@ -259,7 +274,8 @@ TEST(SettingsFile, FailedWritesAreReportedAndKeepTheOldFile) {
   // A full disk: the file-size limit makes the write fail as a full disk does.
   const std::string path = dir.Path() + "/LumoraData.bin";
   WriteRaw(path, old);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
   rlimit saved{};
@@ -267,7 +283,8 @@ TEST(SettingsFile, FailedWritesAreReportedAndKeepTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = 4;
   setrlimit(RLIMIT_FSIZE, &small);
-  const SettingsIoError error = WriteSettingsLine(path, "127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50");
+  const SettingsIoError error =
+      WriteSettingsLine(path, "127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50");
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(error, EFBIG);
@@ -313,7 +330,9 @@ TEST(SettingsFile, KilledWhileSavingLeavesOldOrNewRecord) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) ASSERT_EQ(WriteSettingsLine(path, a), 0);
   const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - start).count() / 5;
+                          std::chrono::steady_clock::now() - start)
+                          .count() /
+                      5;
   std::mt19937 random(20261216);
   std::uniform_int_distribution<long> delayUs(0, 2 * std::max<long>(saveUs, 50));
   int sawA = 0, sawB = 0;

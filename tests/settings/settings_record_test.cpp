@@ -35,7 +35,8 @@ TEST(SettingsRecord, SaveFormatsTheFullRecord) {
 }
 
 TEST(SettingsRecord, FullShortAndThirteenFieldRecords) {
-  const RestoredSettings full = ReadSettingsRecord(Fields("127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50|9"));
+  const RestoredSettings full =
+      ReadSettingsRecord(Fields("127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50|9"));
   ASSERT_TRUE(full.complete);
   EXPECT_EQ(*full.rightColor[2], 255);
   EXPECT_EQ(*full.leftMode, 3);
@@ -53,7 +54,7 @@ TEST(SettingsRecord, FullShortAndThirteenFieldRecords) {
   ASSERT_TRUE(thirteen.complete);
   EXPECT_EQ(*thirteen.leftColor[0], 10);
   EXPECT_EQ(*thirteen.rightColor[2], 22);
-  EXPECT_EQ(*thirteen.leftMode, 5);  // zone modes from field 6
+  EXPECT_EQ(*thirteen.leftMode, 5);        // zone modes from field 6
   EXPECT_EQ(*thirteen.rightInterval, 40);  // zone Intervals from field 4
 }
 
@@ -66,8 +67,8 @@ TEST(SettingsRecord, DamagedRecordsStopAtTheFirstMissingField) {
   const Case cases[] = {
       {"", false, false, false, false, false, false, false},
       {"1|2", false, false, false, false, false, false, false},
-      {"1|2|3|4", true, true, true, true, false, false, false},     // colours only
-      {"1|2|3|4|5|6", true, true, true, true, true, true, true},    // up to the mode
+      {"1|2|3|4", true, true, true, true, false, false, false},   // colours only
+      {"1|2|3|4|5|6", true, true, true, true, true, true, true},  // up to the mode
       {"1|2|3|4|5|6|7|8", true, true, false, false, false, false, false},
       {"1|2|3|4|5|6|7|8|9|10|11|12", true, true, true, true, false, false, false},
       {"1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16", true, true, true, true, true, false, false},
@@ -85,7 +86,8 @@ TEST(SettingsRecord, DamagedRecordsStopAtTheFirstMissingField) {
     EXPECT_FALSE(r.captureSound.has_value()) << c.line;
   }
   // 14 to 16 fields: the zone modes of fields 14.. are read one by one.
-  const RestoredSettings fifteen = ReadSettingsRecord(Fields("1|2|3|4|5|6|7|8|9|10|11|12|13|14|15"));
+  const RestoredSettings fifteen =
+      ReadSettingsRecord(Fields("1|2|3|4|5|6|7|8|9|10|11|12|13|14|15"));
   EXPECT_EQ(*fifteen.leftMode, 14);
   EXPECT_EQ(*fifteen.rightMode, 15);
   EXPECT_FALSE(fifteen.leftInterval.has_value());

@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,7 +30,8 @@ namespace lumora::test {
 // `reportBytes` bytes and one output report of `outputBytes` bytes (the same
 // as the input when -1; none when 0); numbered (report id `reportId`) when
 // reportId != 0.
-inline std::vector<uint8_t> VendorDescriptor(uint8_t reportBytes, uint8_t reportId = 0, int outputBytes = -1) {
+inline std::vector<uint8_t> VendorDescriptor(uint8_t reportBytes, uint8_t reportId = 0,
+                                             int outputBytes = -1) {
   std::vector<uint8_t> d = {
       0x06, 0x00, 0xFF,  // Usage Page (vendor defined 0xFF00)
       0x09, 0x01,        // Usage (1)
@@ -38,12 +39,12 @@ inline std::vector<uint8_t> VendorDescriptor(uint8_t reportBytes, uint8_t report
   };
   if (reportId != 0) d.insert(d.end(), {0x85, reportId});  // Report ID
   d.insert(d.end(), {
-                        0x15, 0x00,               // Logical Minimum (0)
-                        0x26, 0xFF, 0x00,         // Logical Maximum (255)
-                        0x75, 0x08,               // Report Size (8 bits)
-                        0x95, reportBytes,        // Report Count
-                        0x09, 0x01,               // Usage (1)
-                        0x81, 0x02,               // Input (data, variable, absolute)
+                        0x15, 0x00,         // Logical Minimum (0)
+                        0x26, 0xFF, 0x00,   // Logical Maximum (255)
+                        0x75, 0x08,         // Report Size (8 bits)
+                        0x95, reportBytes,  // Report Count
+                        0x09, 0x01,         // Usage (1)
+                        0x81, 0x02,         // Input (data, variable, absolute)
                     });
   const uint8_t out = outputBytes < 0 ? reportBytes : static_cast<uint8_t>(outputBytes);
   if (out != 0) {
@@ -61,10 +62,11 @@ inline std::vector<uint8_t> VendorDescriptor(uint8_t reportBytes, uint8_t report
 // 8-byte input report and a 1-byte LED output report; numbered when
 // reportId != 0.
 inline std::vector<uint8_t> KeyboardDescriptor(uint8_t reportId = 0) {
-  std::vector<uint8_t> d = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01};  // Generic Desktop, Keyboard, Collection
+  std::vector<uint8_t> d = {0x05, 0x01, 0x09,
+                            0x06, 0xA1, 0x01};  // Generic Desktop, Keyboard, Collection
   if (reportId != 0) d.insert(d.end(), {0x85, reportId});
-  d.insert(d.end(), {0x05, 0x07, 0x75, 0x08, 0x95, 0x08, 0x81, 0x00,   // 8 bytes of keys
-                     0x05, 0x08, 0x75, 0x01, 0x95, 0x08, 0x91, 0x02,   // 8 LED bits
+  d.insert(d.end(), {0x05, 0x07, 0x75, 0x08, 0x95, 0x08, 0x81, 0x00,  // 8 bytes of keys
+                     0x05, 0x08, 0x75, 0x01, 0x95, 0x08, 0x91, 0x02,  // 8 LED bits
                      0xC0});
   return d;
 }
@@ -72,8 +74,8 @@ inline std::vector<uint8_t> KeyboardDescriptor(uint8_t reportId = 0) {
 // A mouse: Generic Desktop, usage 2, with its pointer collection inside; a
 // 4-byte input report.
 inline std::vector<uint8_t> MouseDescriptor(uint8_t reportId = 0) {
-  std::vector<uint8_t> d = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,   // Mouse, Collection (application)
-                            0x09, 0x01, 0xA1, 0x00};              // Pointer, Collection (physical)
+  std::vector<uint8_t> d = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,  // Mouse, Collection (application)
+                            0x09, 0x01, 0xA1, 0x00};             // Pointer, Collection (physical)
   if (reportId != 0) d.insert(d.end(), {0x85, reportId});
   d.insert(d.end(), {0x75, 0x08, 0x95, 0x04, 0x81, 0x06, 0xC0, 0xC0});
   return d;
@@ -206,7 +208,8 @@ class FakeSysfs {
     // inode number is not given to the next link: sysfs never gives one
     // again soon, while the file system under /tmp may at once.
     std::filesystem::create_directories(m_root + "/removed");
-    std::filesystem::rename(ClassDir() + "/" + name, m_root + "/removed/" + std::to_string(++m_removed), ec);
+    std::filesystem::rename(ClassDir() + "/" + name,
+                            m_root + "/removed/" + std::to_string(++m_removed), ec);
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     std::filesystem::remove(DevRoot() + "/" + name, ec);
   }
@@ -244,7 +247,8 @@ class WithoutFileAccessOverride {
 // Number of open file descriptors of this process.
 inline int OpenFdCount() {
   int count = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
   return count;
 }
 

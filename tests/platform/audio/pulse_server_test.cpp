@@ -1,8 +1,8 @@
 // The real meter against a real sound server, started, stopped and restarted
 // by the tests themselves in a private runtime folder (sound_server.h):
 // PulseAudio by default, or PipeWire with its PulseAudio service when run with
-// --server=pipewire. Tones of 440 Hz (tone_player.cpp) go into null outputs while the meter is read the way the music timer reads it
-// (every 30 ms).
+// --server=pipewire. Tones of 440 Hz (tone_player.cpp) go into null outputs while the meter is read
+// the way the music timer reads it (every 30 ms).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,12 +161,12 @@ TEST_F(RealServer, FollowsTheDefaultOutput) {
   const milliseconds moved = ReadUntil(*meter, Near(kLoud), kMoveWithin, &log);
   ASSERT_GE(moved.count(), 0) << "the meter did not move to B; last peak " << log.back().peak;
   std::printf("moved to the new default: B read 0.5 %lld ms after the switch\n",
-              static_cast<long long>(std::chrono::duration_cast<milliseconds>(
-                                         Clock::now() - switched).count()));
+              static_cast<long long>(
+                  std::chrono::duration_cast<milliseconds>(Clock::now() - switched).count()));
   // No burst of stale peaks: once the meter has let go of A (a read of 0 or
   // of B), A's level never shows again.
-  const auto letGo = std::find_if(log.begin(), log.end(),
-                                  [](const Reading& r) { return r.peak < kSoft - 0.01f; });
+  const auto letGo =
+      std::find_if(log.begin(), log.end(), [](const Reading& r) { return r.peak < kSoft - 0.01f; });
   for (auto it = letGo; it != log.end(); ++it) EXPECT_FALSE(Near(kSoft)(*it)) << "stale peak";
   // Silence on A no longer matters.
   softA.reset();
@@ -184,8 +184,8 @@ TEST_F(RealServer, FollowsTheDefaultOutput) {
   const milliseconds followed = ReadUntil(*meter, Near(kSoft), kMoveWithin);
   ASSERT_GE(followed.count(), 0) << "the meter did not move to A after B was removed";
   std::printf("moved after removal: A read 0.25 %lld ms after B was unloaded\n",
-              static_cast<long long>(std::chrono::duration_cast<milliseconds>(
-                                         Clock::now() - removed).count()));
+              static_cast<long long>(
+                  std::chrono::duration_cast<milliseconds>(Clock::now() - removed).count()));
   EXPECT_EQ(soundtest::Server::DefaultSink(), "lumora_a");
 }
 
@@ -215,10 +215,11 @@ TEST_F(RealServer, ReconnectsAfterTheServerCrashes) {
   }
   m_server.Stop(/*crash=*/true);
   // Reads fail with a peak of 0 from the loss on, every one of them.
-  ASSERT_GE(ReadUntil(*meter, [](const Reading& r) { return r.code != plat::kAudioOk; },
-                      milliseconds(3000))
-                .count(),
-            0);
+  ASSERT_GE(
+      ReadUntil(
+          *meter, [](const Reading& r) { return r.code != plat::kAudioOk; }, milliseconds(3000))
+          .count(),
+      0);
   for (int i = 0; i < 10; ++i) {
     std::this_thread::sleep_for(kReadPeriod);
     const Reading r = Read(*meter);
@@ -226,16 +227,18 @@ TEST_F(RealServer, ReconnectsAfterTheServerCrashes) {
     EXPECT_EQ(r.peak, 0.0f);
   }
   // The loss is logged once, as a warning, not at each retry of the second.
-  EXPECT_EQ(LogLines::Take(), (std::vector<std::string>{
-                                  "audio: the sound server went away: Capture sound is silent until it is back"}));
+  EXPECT_EQ(LogLines::Take(),
+            (std::vector<std::string>{
+                "audio: the sound server went away: Capture sound is silent until it is back"}));
 
   StartWithOutput("lumora_a");
   const auto back = Clock::now();
   soundtest::Tone tone(LUMORA_TONE_PLAYER, "lumora_a", kLoud);
   ASSERT_GE(ReadUntil(*meter, Near(kLoud), kBackWithin).count(), 0)
       << "the meter did not come back with the server";
-  EXPECT_EQ(LogLines::Take(), (std::vector<std::string>{
-                                  "audio: the sound server is back: Capture sound follows it again"}));
+  EXPECT_EQ(LogLines::Take(),
+            (std::vector<std::string>{
+                "audio: the sound server is back: Capture sound follows it again"}));
   plat::SetLogSink(nullptr);
   std::printf("after the restart the tone read 0.5 %lld ms after the server was back\n",
               static_cast<long long>(

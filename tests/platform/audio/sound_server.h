@@ -70,9 +70,7 @@ inline std::string Output(const std::string& command) {
   return out;
 }
 
-inline std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
-}
+inline std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // Waits (polling every 50 ms) until `done()` or `limit`; returns done().
 template <typename Pred>
@@ -110,10 +108,10 @@ class Server {
   // Starts the server and waits (up to 10 s) until it answers.
   bool Start() {
     if (m_kind == Kind::Pulse) {
-      m_pid = Spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                     "--log-target=stderr", "--log-level=error", "-L",
-                     "module-native-protocol-unix"},
-                    true, true);
+      m_pid =
+          Spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--log-target=stderr",
+                 "--log-level=error", "-L", "module-native-protocol-unix"},
+                true, true);
     } else {
       // The PulseAudio service of PipeWire and the session manager (which
       // picks the default output) need a session bus: a private one. Both
@@ -137,8 +135,8 @@ class Server {
     if (m_pid <= 0) return;
     kill(-m_pid, crash ? SIGKILL : SIGTERM);
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; },
-                               milliseconds(5000));
+    const bool ended =
+        WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, milliseconds(5000));
     kill(-m_pid, SIGKILL);  // also what is left of the group
     if (!ended) waitpid(m_pid, &status, 0);
     m_pid = -1;
@@ -152,9 +150,9 @@ class Server {
   // Loads a null output (float32, 48 kHz, stereo); returns its module index
   // or -1.
   int LoadNullSink(const std::string& name) {
-    const std::string index = FirstLine(Output(
-        "pactl load-module module-null-sink sink_name=" + name +
-        " format=float32le rate=48000 channels=2"));
+    const std::string index =
+        FirstLine(Output("pactl load-module module-null-sink sink_name=" + name +
+                         " format=float32le rate=48000 channels=2"));
     if (index.empty()) return -1;
     // The sink must be there before anyone plays into it (PipeWire makes it
     // a moment after answering).
@@ -164,7 +162,9 @@ class Server {
     return std::atoi(index.c_str());
   }
 
-  static bool Unload(int module) { return Run({"pactl", "unload-module", std::to_string(module)}) == 0; }
+  static bool Unload(int module) {
+    return Run({"pactl", "unload-module", std::to_string(module)}) == 0;
+  }
 
   static std::string DefaultSink() { return FirstLine(Output("pactl get-default-sink")); }
 

@@ -39,7 +39,8 @@ void OnWrite(pa_stream* stream, size_t bytes, void* userdata) {
   auto& p = *static_cast<Player*>(userdata);
   std::vector<float> samples(bytes / sizeof(float));
   for (size_t i = 0; i + kChannels <= samples.size(); i += kChannels) {
-    const float v = p.amplitude *
+    const float v =
+        p.amplitude *
         static_cast<float>(std::sin(kTwoPi * kToneHz * static_cast<double>(p.frame++) / kRateHz));
     for (size_t c = 0; c < kChannels; ++c) samples[i + c] = v;
   }
@@ -68,8 +69,7 @@ void OnContextState(pa_context* context, void* userdata) {
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
-  const auto flags =
-      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_playback(p.stream, p.sink, &attr, flags, nullptr, nullptr) < 0)
     Fail(p, "could not play");
 }

@@ -32,9 +32,9 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
   FakeSysfs::WriteFile(FakeSysfs::DeviceOf(p5) + "/uevent", "HID_ID=0003:0000ZZZZ:00000002\n");
   const std::string p6 = fs.AddNode(6, 1, 2, VendorDescriptor(8));
   FakeSysfs::WriteFile(FakeSysfs::DeviceOf(p6) + "/uevent",
-                       "HID_ID=0003:00010000:00000002\n");  // vendor over 16 bits
-  std::filesystem::create_directory(fs.ClassDir() + "/hidraw7");               // no device link
-  std::filesystem::create_directory(fs.ClassDir() + "/hidrawX");               // not a node name
+                       "HID_ID=0003:00010000:00000002\n");        // vendor over 16 bits
+  std::filesystem::create_directory(fs.ClassDir() + "/hidraw7");  // no device link
+  std::filesystem::create_directory(fs.ClassDir() + "/hidrawX");  // not a node name
   std::filesystem::create_directory(fs.ClassDir() + "/mouse0");
 
   auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
@@ -134,7 +134,8 @@ TEST(Hidraw, ACharacterDeviceThatIsNotTheDescribedHidrawNodeIsRefused) {
   const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
   const std::string node = fs.DevRoot() + "/hidraw0";
   std::filesystem::remove(node);
-  if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not allowed here";
+  if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "mknod not allowed here";
   auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
   std::vector<plat::HidInterfaceInfo> list;
   ASSERT_TRUE(hid->Enumerate(list));

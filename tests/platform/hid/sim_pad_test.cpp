@@ -1,13 +1,13 @@
 // The simulated pad: the exchange it honours (command 7 -> version + state,
 // lighting commands 0..5 on its zones), replug paths, failure switches and
 // reads that a removal or the wake event ends.
+#include "platform/sim_pad.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include "platform/sim_pad.h"
 
 namespace {
 

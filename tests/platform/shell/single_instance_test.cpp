@@ -1,5 +1,7 @@
 // The single-instance rule across processes, where its lock lives, and the
 // version index table.
+#include "platform/single_instance.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,7 +15,6 @@
 #include <string>
 
 #include "app/version_index.h"
-#include "platform/single_instance.h"
 #include "temp_dir.h"
 
 namespace {
@@ -164,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"runtimeFolderIsASymlink",
                    [](LockFolder& f) {
                      f.Dir(f.roots.shared + "/elsewhere", 0700);
-                     std::filesystem::create_directory_symlink(f.roots.shared + "/elsewhere", f.Run());
+                     std::filesystem::create_directory_symlink(f.roots.shared + "/elsewhere",
+                                                               f.Run());
                      f.Dir(f.roots.home, 0700);
                    },
                    [](const LockFolder& f) { return f.Cache(); }},
@@ -186,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"sharedIsASymlink",
                    [](LockFolder& f) {
                      f.Dir(f.roots.shared + "/theirs", 0777, kOtherUid);
-                     std::filesystem::create_directory_symlink(f.roots.shared + "/theirs", f.Shared());
+                     std::filesystem::create_directory_symlink(f.roots.shared + "/theirs",
+                                                               f.Shared());
                    },
                    [](const LockFolder&) { return std::string(); }},
-        FolderCase{"sharedIsAFile",
-                   [](LockFolder& f) { std::ofstream(f.Shared()) << "x"; },
+        FolderCase{"sharedIsAFile", [](LockFolder& f) { std::ofstream(f.Shared()) << "x"; },
                    [](const LockFolder&) { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -239,9 +241,9 @@ TEST(VersionIndex, Table) {
     int major, minor, index;
   };
   const Case cases[] = {
-      {5, 0, 1}, {5, 1, 2}, {5, 2, 3},  {6, 0, 4},  {6, 1, 5},         {6, 2, 6},
-      {6, 3, 7}, {10, 0, 8}, {10, 1, 0}, {4, 0, 0}, {6, 4, 0},         {0, 0, 0},
-      {-6, 0, 0}, {100000, 0, 0}, {2147483647, -2147483647 - 1, 0},
+      {5, 0, 1}, {5, 1, 2}, {5, 2, 3},  {6, 0, 4},      {6, 1, 5},
+      {6, 2, 6}, {6, 3, 7}, {10, 0, 8}, {10, 1, 0},     {4, 0, 0},
+      {6, 4, 0}, {0, 0, 0}, {-6, 0, 0}, {100000, 0, 0}, {2147483647, -2147483647 - 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SystemVersionIndexFor(c.major, c.minor), c.index) << c.major << "." << c.minor;
