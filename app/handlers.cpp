@@ -83,10 +83,11 @@ void CLumora20Dlg::ForMaskedZones(F&& f) {
 }
 
 void CLumora20Dlg::ShowZoneColor(const ZoneView& zone, Rgb color) {
-  zone.shown[0] = color.r;
-  zone.shown[1] = color.g;
-  zone.shown[2] = color.b;
-  m_led.Refresh();
+  if (zone.left) {
+    m_led.SetLeftColor(color.r, color.g, color.b);
+  } else {
+    m_led.SetRightColor(color.r, color.g, color.b);
+  }
 }
 
 template <class F>

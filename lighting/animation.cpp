@@ -83,30 +83,30 @@ bool StepAuto(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown) {
   float& g = rgb[1];
   float& b = rgb[2];
   switch (stage) {
-    case 0:
+    case 0:  // blue
       r = 0.0f;
       g = 0.0f;
       b = kAutoFull;
       stage = 1;
-      break;  // blue
-    case 1:
+      break;
+    case 1:  // towards cyan
       Raise(g, stage, 2);
-      break;  // towards cyan
-    case 2:
+      break;
+    case 2:  // towards green
       Lower(b, stage, 3);
-      break;  // towards green
-    case 3:
+      break;
+    case 3:  // towards yellow
       Raise(r, stage, 4);
-      break;  // towards yellow
-    case 4:
+      break;
+    case 4:  // towards red
       Lower(g, stage, 5);
-      break;  // towards red
-    case 5:
+      break;
+    case 5:  // towards magenta
       Raise(b, stage, 6);
-      break;  // towards magenta
-    case 6:
+      break;
+    case 6:  // back to blue
       Lower(r, stage, 1);
-      break;  // back to blue
+      break;
     default:
       break;
   }
@@ -120,30 +120,30 @@ bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& sh
   float& g = rgb[1];
   float& b = rgb[2];
   switch (stage) {
-    case 0:
+    case 0:  // magenta
       r = kAutoFull;
       g = 0.0f;
       b = kAutoFull;
       stage = 1;
-      break;  // magenta
-    case 1:
+      break;
+    case 1:  // towards blue
       Lower(r, stage, 2);
-      break;  // towards blue
-    case 2:
+      break;
+    case 2:  // towards cyan
       Raise(g, stage, 3);
-      break;  // towards cyan
-    case 3:
+      break;
+    case 3:  // towards green
       Lower(b, stage, 4);
-      break;  // towards green
-    case 4:
+      break;
+    case 4:  // towards yellow
       Raise(r, stage, 5);
-      break;  // towards yellow
-    case 5:
+      break;
+    case 5:  // towards red
       Lower(g, stage, 6);
-      break;  // towards red
-    case 6:
+      break;
+    case 6:  // towards magenta
       Raise(b, stage, 1);
-      break;  // towards magenta
+      break;
     default:
       break;
   }
