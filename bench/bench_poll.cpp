@@ -12,7 +12,7 @@ void BM_PollWithoutPad(benchmark::State& state) {
   lumora::test::FakeSysfs fs;
   for (int n = 0; n < state.range(0); ++n)
     fs.AddNode(n, 0x046D, static_cast<uint16_t>(0xC000 + n), lumora::test::VendorDescriptor(8));
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   MyHidClass link(*hid);
   FillAcceptedIds(link);
   for (auto _ : state) {
@@ -27,7 +27,7 @@ void BM_EnumerateOnly(benchmark::State& state) {
   lumora::test::FakeSysfs fs;
   for (int n = 0; n < state.range(0); ++n)
     fs.AddNode(n, 0x046D, static_cast<uint16_t>(0xC000 + n), lumora::test::VendorDescriptor(8));
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   std::vector<plat::HidInterfaceInfo> list;
   for (auto _ : state) benchmark::DoNotOptimize(hid->Enumerate(list));
 }

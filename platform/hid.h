@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,10 +104,29 @@ class HidAccess {
   virtual void Close(HidHandle handle) = 0;
 };
 
+// What an opened hidraw descriptor is, as the kernel tells it.
+struct HidNodeIdentity {
+  bool characterDevice = false;  // a device node, not a file or a pipe
+  unsigned major = 0;            // its device number
+  unsigned minor = 0;
+  uint16_t vendorId = 0;  // the ids the kernel's HID driver reports for it
+  uint16_t productId = 0;
+};
+// Tells what an opened descriptor is; false when it cannot say (the request
+// fails: not a hidraw node). The hidraw backend asks it after every open and
+// accepts only the character device whose number sysfs gives and whose ids
+// were described.
+using HidNodeInspector = std::function<bool(int fd, HidNodeIdentity& out)>;
+// The kernel's answer: fstat() and the hidraw info request (HIDIOCGRAWINFO).
+bool InspectKernelNode(int fd, HidNodeIdentity& out);
+
 // The Linux hidraw backend: interfaces are the entries of
-// <sysRoot>/class/hidraw, opened through <devRoot>/hidrawN. With the real
-// roots it asks plat::CheckRealIoAllowed("hidraw") before touching anything.
+// <sysRoot>/class/hidraw, opened through <devRoot>/hidrawN, each open checked
+// by `inspect` (the kernel's, unless a test's fake tree brings its own). When
+// <sysRoot> is the kernel's sysfs or <devRoot> a folder of device nodes, it
+// asks plat::CheckRealIoAllowed("hidraw") before touching anything.
 std::unique_ptr<HidAccess> MakeHidrawAccess(std::string sysRoot = "/sys",
-                                            std::string devRoot = "/dev");
+                                            std::string devRoot = "/dev",
+                                            HidNodeInspector inspect = InspectKernelNode);
 
 }  // namespace plat

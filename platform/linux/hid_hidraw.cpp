@@ -14,9 +14,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -83,11 +85,12 @@ long HidrawNumber(const char* name) {
 
 class HidrawAccess final : public HidAccess {
  public:
-  HidrawAccess(std::string sysRoot, std::string devRoot)
+  HidrawAccess(std::string sysRoot, std::string devRoot, HidNodeInspector inspect)
       : m_sysRoot(std::move(sysRoot)),
         m_devRoot(std::move(devRoot)),
         m_classDir(m_sysRoot + "/class/hidraw"),
-        m_real(m_sysRoot == "/sys" || m_devRoot == "/dev") {}
+        m_inspect(std::move(inspect)),
+        m_real(IsKernelTree(m_sysRoot, m_devRoot)) {}
 
   ~HidrawAccess() override {
     for (auto& [fd, info] : m_handles) close(fd);
@@ -327,18 +330,25 @@ class HidrawAccess final : public HidAccess {
     if (lstat(entry.c_str(), &link) != 0 || link.st_ino != node.classIno ||
         LinkTarget(entry) != node.linkTarget)
       return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return false;
-    if (!S_ISCHR(st.st_mode)) return !m_real;  // the fake trees of the tests use plain files
+    HidNodeIdentity identity;
+    if (!m_inspect(fd, identity) || !identity.characterDevice) return false;
     std::string text;
     unsigned major = 0, minor = 0;
-    if (!ReadSmallFile(entry + "/dev", 64, text) || !ParseDevNumber(text, major, minor) ||
-        major != ::major(st.st_rdev) || minor != ::minor(st.st_rdev))
-      return false;
-    hidraw_devinfo info{};
-    if (ioctl(fd, HIDIOCGRAWINFO, &info) != 0) return false;
-    return static_cast<uint16_t>(info.vendor) == node.info.attributes.vendorId &&
-           static_cast<uint16_t>(info.product) == node.info.attributes.productId;
+    return ReadSmallFile(entry + "/dev", 64, text) && ParseDevNumber(text, major, minor) &&
+           major == identity.major && minor == identity.minor &&
+           identity.vendorId == node.info.attributes.vendorId &&
+           identity.productId == node.info.attributes.productId;
+  }
+
+  // The machine's own device tree, told by what the folders are, never by
+  // their names: sysfs's file system type, or a /dev that holds the null
+  // character device (1:3).
+  static bool IsKernelTree(const std::string& sysRoot, const std::string& devRoot) {
+    struct statfs fs {};
+    if (statfs(sysRoot.c_str(), &fs) == 0 && fs.f_type == SYSFS_MAGIC) return true;
+    struct stat null {};
+    return stat((devRoot + "/null").c_str(), &null) == 0 && S_ISCHR(null.st_mode) &&
+           ::major(null.st_rdev) == 1 && ::minor(null.st_rdev) == 3;
   }
 
   void GuardRealIo() const {
@@ -353,7 +363,8 @@ class HidrawAccess final : public HidAccess {
   const std::string m_sysRoot;
   const std::string m_devRoot;
   const std::string m_classDir;
-  const bool m_real;
+  const HidNodeInspector m_inspect;
+  const bool m_real;             // the machine's own device tree: guarded in tests
   std::vector<Entry> m_entries;  // the monitor's scratch list of class entries
   // Guards m_handles and m_nodes: the monitor enumerates, opens and closes
   // while the reader reads and the link's writer writes.
@@ -365,8 +376,23 @@ class HidrawAccess final : public HidAccess {
 
 }  // namespace
 
-std::unique_ptr<HidAccess> MakeHidrawAccess(std::string sysRoot, std::string devRoot) {
-  return std::make_unique<HidrawAccess>(std::move(sysRoot), std::move(devRoot));
+bool InspectKernelNode(int fd, HidNodeIdentity& out) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  out.characterDevice = S_ISCHR(st.st_mode);
+  out.major = ::major(st.st_rdev);
+  out.minor = ::minor(st.st_rdev);
+  if (!out.characterDevice) return true;  // not a device: it has no ids to ask for
+  hidraw_devinfo info{};
+  if (ioctl(fd, HIDIOCGRAWINFO, &info) != 0) return false;
+  out.vendorId = static_cast<uint16_t>(info.vendor);
+  out.productId = static_cast<uint16_t>(info.product);
+  return true;
+}
+
+std::unique_ptr<HidAccess> MakeHidrawAccess(std::string sysRoot, std::string devRoot,
+                                            HidNodeInspector inspect) {
+  return std::make_unique<HidrawAccess>(std::move(sysRoot), std::move(devRoot), std::move(inspect));
 }
 
 }  // namespace plat

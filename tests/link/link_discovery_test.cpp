@@ -218,7 +218,7 @@ TEST(LinkDiscoveryHidraw, PollingAndPluggingLeakNothingOnSysfs) {
   for (int n = 0; n < 19; ++n)
     fs.AddNode(n, kForeignVendor, static_cast<uint16_t>(n), VendorDescriptor(8));
   const std::string firstPath = fs.AddNode(19, Id(kVendorA), Id(kProductA2), VendorDescriptor(64));
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   auto link = std::make_unique<MyHidClass>(*hid);
   FillAcceptedIds(*link);
 
@@ -299,7 +299,8 @@ class LinkOnSysfs : public ::testing::Test {
  protected:
   LinkOnSysfs() { FillAcceptedIds(*link); }
   FakeSysfs fs;
-  std::unique_ptr<plat::HidAccess> hidraw = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  std::unique_ptr<plat::HidAccess> hidraw =
+      plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   Intercept hid{*hidraw};
   std::unique_ptr<MyHidClass> link = std::make_unique<MyHidClass>(hid);
 };

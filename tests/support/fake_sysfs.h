@@ -4,6 +4,8 @@
 //       uevent, report_descriptor, hidraw/hidrawN/{device -> ../.., dev}
 //   sys/class/hidraw/hidrawN -> ../../devices/.../hidraw/hidrawN
 //   dev/hidrawN (a regular file, or a FIFO when a test needs a blocking read)
+// A node file made here counts, through Inspector(), as the character device
+// 245:N with its device's ids: what the kernel would answer for the real node.
 // Every open of a dev/ node is seen through inotify (OpenedNodes), so a test
 // can tell which nodes the code under test opened.
 // Used by the hidraw tests, the link tests and the poll benchmark.
@@ -20,9 +22,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/hid.h"
 
 namespace lumora::test {
 
@@ -130,7 +137,40 @@ class FakeSysfs {
                   unsigned{vendorId}, unsigned{productId});
     WriteFile(device + "/uevent", uevent);
     WriteFile(device + "/report_descriptor", std::string(descriptor.begin(), descriptor.end()));
+    {
+      std::lock_guard lock(m_identityMutex);
+      m_deviceIds[device] = {vendorId, productId};
+    }
     return MakeNode(device, n, fifo);
+  }
+
+  // The node inspector for a backend on this tree (MakeHidrawAccess's third
+  // argument): the identity recorded for a node file made here, else the
+  // kernel's answer (a node a test put in place by hand). Safe to call from
+  // the link's threads while the test changes the tree.
+  plat::HidNodeInspector Inspector() {
+    return [this](int fd, plat::HidNodeIdentity& out) {
+      struct stat st {};
+      if (fstat(fd, &st) != 0) return false;
+      {
+        std::lock_guard lock(m_identityMutex);
+        const auto it = m_identities.find(st.st_ino);
+        if (it != m_identities.end()) {
+          if (!it->second) return false;  // the request fails: not a hidraw node
+          out = *it->second;
+          return true;
+        }
+      }
+      return plat::InspectKernelNode(fd, out);
+    };
+  }
+  // What the inspector answers for node hidraw<n> from now on; nullopt: the
+  // request fails.
+  void SetNodeIdentity(int n, std::optional<plat::HidNodeIdentity> identity) {
+    struct stat st {};
+    if (stat((DevRoot() + "/hidraw" + std::to_string(n)).c_str(), &st) != 0) std::abort();
+    std::lock_guard lock(m_identityMutex);
+    m_identities[st.st_ino] = identity;
   }
 
   // The driver unbound and bound again: node hidraw<n> goes, and the same
@@ -197,6 +237,14 @@ class FakeSysfs {
     } else {
       WriteFile(node, "");
     }
+    struct stat st {};
+    if (stat(node.c_str(), &st) != 0) std::abort();
+    {
+      std::lock_guard lock(m_identityMutex);
+      const auto [vendorId, productId] = m_deviceIds[device];
+      m_identities[st.st_ino] =
+          plat::HidNodeIdentity{true, 245, static_cast<unsigned>(n), vendorId, productId};
+    }
     return std::filesystem::canonical(folder).string();
   }
 
@@ -211,6 +259,11 @@ class FakeSysfs {
     std::filesystem::rename(ClassDir() + "/" + name,
                             m_root + "/removed/" + std::to_string(++m_removed), ec);
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    struct stat st {};
+    if (stat((DevRoot() + "/" + name).c_str(), &st) == 0) {
+      std::lock_guard lock(m_identityMutex);
+      m_identities.erase(st.st_ino);
+    }
     std::filesystem::remove(DevRoot() + "/" + name, ec);
   }
 
@@ -218,6 +271,9 @@ class FakeSysfs {
   unsigned m_instance = 0;
   unsigned m_removed = 0;
   int m_inotify = -1;
+  std::mutex m_identityMutex;  // the link's monitor inspects while the test changes the tree
+  std::map<std::string, std::pair<uint16_t, uint16_t>> m_deviceIds;    // device folder -> ids
+  std::map<ino_t, std::optional<plat::HidNodeIdentity>> m_identities;  // node file's inode
 };
 
 // While it lives, the calling thread opens files as a plain user would: the

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/hid.h"
@@ -37,7 +38,7 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
   std::filesystem::create_directory(fs.ClassDir() + "/hidrawX");  // not a node name
   std::filesystem::create_directory(fs.ClassDir() + "/mouse0");
 
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   std::vector<plat::HidInterfaceInfo> list;
   ASSERT_TRUE(hid->Enumerate(list));
   ASSERT_EQ(list.size(), 3u);
@@ -77,7 +78,7 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
   // Only what the last enumeration described is opened: a path it did not
   // see is refused, also by a backend that never enumerated.
   fs.OpenedNodes();
-  auto fresh = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto fresh = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   EXPECT_EQ(fresh->Open(p2, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
   EXPECT_TRUE(fs.OpenedNodes().count("hidraw2") == 0);
 }
@@ -85,7 +86,7 @@ TEST(Hidraw, EnumeratesInNodeOrderAndSkipsGarbage) {
 TEST(Hidraw, ANodeSwappedOrReboundAfterTheEnumerationIsRefused) {
   FakeSysfs fs;
   const std::string pad = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   std::vector<plat::HidInterfaceInfo> list;
   ASSERT_TRUE(hid->Enumerate(list));
   // Another device takes number 0 before the open: refused, nothing kept.
@@ -115,7 +116,7 @@ TEST(Hidraw, ANodeThisUserMayNotOpenSaysSo) {
   FakeSysfs fs;
   const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
   chmod((fs.DevRoot() + "/hidraw0").c_str(), 0);
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   std::vector<plat::HidInterfaceInfo> list;
   ASSERT_TRUE(hid->Enumerate(list));
   plat::HidOpenError why = plat::HidOpenError::kNone;
@@ -126,53 +127,94 @@ TEST(Hidraw, ANodeThisUserMayNotOpenSaysSo) {
   EXPECT_EQ(why, plat::HidOpenError::kPermission);
 }
 
-// A device node (character device) must carry the device number sysfs gives
-// for it, and answer the hidraw info request with the described ids; /dev/null
-// does neither.
-TEST(Hidraw, ACharacterDeviceThatIsNotTheDescribedHidrawNodeIsRefused) {
+// An opened node counts only as the character device whose number sysfs
+// gives and whose kernel ids are the described ones; whatever differs, the
+// open is refused and nothing stays open.
+struct IdentityCase {
+  const char* name;
+  std::optional<plat::HidNodeIdentity> identity;  // nullopt: the info request fails
+};
+class NodeIdentity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(NodeIdentity, OnlyTheDescribedCharacterDeviceIsOpened) {
   FakeSysfs fs;
   const std::string path = fs.AddNode(0, 0xFFF0, 0x0A01, VendorDescriptor(64));
-  const std::string node = fs.DevRoot() + "/hidraw0";
-  std::filesystem::remove(node);
-  if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-    GTEST_SKIP() << "mknod not allowed here";
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   std::vector<plat::HidInterfaceInfo> list;
   ASSERT_TRUE(hid->Enumerate(list));
+  fs.SetNodeIdentity(0, GetParam().identity);
   const int fds = lumora::test::OpenFdCount();
-  // sysfs says 245:0: the device number does not match.
-  EXPECT_EQ(hid->Open(path, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
-  // The number matches, but the node is not a hidraw node.
-  FakeSysfs::WriteFile(path + "/dev", "1:3\n");
-  EXPECT_EQ(hid->Open(path, plat::HidOpenMode::kReadWrite, nullptr), plat::kInvalidHidHandle);
+  const plat::HidHandle h = hid->Open(path, plat::HidOpenMode::kReadWrite, nullptr);
+  const bool described = std::string(GetParam().name) == "theDescribedNode";
+  EXPECT_EQ(h != plat::kInvalidHidHandle, described);
+  hid->Close(h);
   EXPECT_EQ(lumora::test::OpenFdCount(), fds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hidraw, NodeIdentity,
+    ::testing::Values(
+        IdentityCase{"theDescribedNode", plat::HidNodeIdentity{true, 245, 0, 0xFFF0, 0x0A01}},
+        IdentityCase{"notADevice", plat::HidNodeIdentity{false, 245, 0, 0xFFF0, 0x0A01}},
+        IdentityCase{"anotherMinor", plat::HidNodeIdentity{true, 245, 1, 0xFFF0, 0x0A01}},
+        IdentityCase{"anotherMajor", plat::HidNodeIdentity{true, 1, 0, 0xFFF0, 0x0A01}},
+        IdentityCase{"anotherVendor", plat::HidNodeIdentity{true, 245, 0, 0xFFF1, 0x0A01}},
+        IdentityCase{"anotherProduct", plat::HidNodeIdentity{true, 245, 0, 0xFFF0, 0x0A02}},
+        IdentityCase{"notAHidrawNode", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel's answer: a plain file is no device; /dev/null is one (1:3) but
+// refuses the hidraw info request.
+TEST(Hidraw, TheKernelInspectorTellsFilesAndForeignDevicesApart) {
+  plat::HidNodeIdentity identity;
+  const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  EXPECT_TRUE(plat::InspectKernelNode(file, identity));
+  EXPECT_FALSE(identity.characterDevice);
+  close(file);
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  EXPECT_FALSE(plat::InspectKernelNode(null, identity));
+  close(null);
 }
 
 TEST(Hidraw, ListThatCannotBeObtainedFails) {
   FakeSysfs fs;
   std::filesystem::remove_all(fs.ClassDir());
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   std::vector<plat::HidInterfaceInfo> list(1);
   EXPECT_FALSE(hid->Enumerate(list));
   EXPECT_TRUE(list.empty());
 }
 
-TEST(HidrawDeathTest, RealRootIsForbiddenInTests) {
+// The machine's own tree is known by what it is, however its path is
+// spelled: a test that reaches it fails loudly.
+class HidrawDeathTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(HidrawDeathTest, RealRootIsForbiddenInTests) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        auto hid = plat::MakeHidrawAccess();
+        auto hid = plat::MakeHidrawAccess(GetParam().first, GetParam().second);
         std::vector<plat::HidInterfaceInfo> list;
         hid->Enumerate(list);
       },
       "hidraw");
 }
 
+INSTANTIATE_TEST_SUITE_P(Hidraw, HidrawDeathTest,
+                         ::testing::Values(std::make_pair("/sys", "/dev"),
+                                           std::make_pair("/sys/", "/tmp/none"),
+                                           std::make_pair("//sys", "/tmp/none"),
+                                           std::make_pair("/tmp/none", "/dev/"),
+                                           std::make_pair("/tmp/none", "/dev/../dev")));
+
 // Reads and writes through FIFO nodes, which block like a device node.
 class HidrawIo : public ::testing::Test {
  protected:
   FakeSysfs fs;
-  std::unique_ptr<plat::HidAccess> hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  std::unique_ptr<plat::HidAccess> hid =
+      plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   plat::WakeEvent wake;
   uint8_t buf[65] = {};
 
