@@ -1,25 +1,74 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) into
 # build/fuzz and runs each for a bounded time, starting from its seed corpus.
-# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# Fails when any target crashes, leaks, runs out of memory or times out: it
+# prints the target, the sanitizer's report and the input that did it
+# (base64, to copy from a log), and keeps that input under build/fuzz/findings.
+# A fixed finding's input belongs in the target's corpus (tests/fuzz/corpus/),
+# which every build replays as an ordinary test.
+#   scripts/fuzz.sh [SECONDS]             every target, SECONDS each (default 60)
+#   scripts/fuzz.sh SECONDS TARGET...     only these prebuilt targets, no build
+# LUMORA_FUZZ_CORPUS (default tests/fuzz/corpus) holds a folder of seeds per
+# target name; LUMORA_FUZZ_FINDINGS (default build/fuzz/findings) receives
+# the failing inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-bash scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j"$(nproc)"
-for target in build/fuzz/tests/fuzz/*_fuzz; do
+shift || true
+corpus_root="${LUMORA_FUZZ_CORPUS:-tests/fuzz/corpus}"
+findings="${LUMORA_FUZZ_FINDINGS:-build/fuzz/findings}"
+. scripts/require.sh
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  bash scripts/install-deps.sh
+  require_tools clang:clang clang++:clang cmake:cmake
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON >/dev/null
+  cmake --build build/fuzz -j"$(nproc)"
+  targets=(build/fuzz/tests/fuzz/*_fuzz)
+fi
+require_tools base64:coreutils
+
+mkdir -p "$findings"
+failed=()
+for target in "${targets[@]}"; do
   name=$(basename "$target")
+  [ -x "$target" ] || { echo "FAIL: $name: no such fuzz target ($target)" >&2; failed+=("$name"); continue; }
   work=$(mktemp -d)
-  cp -r "tests/fuzz/corpus/$name/." "$work/"
+  artifacts="$findings/$name"
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  if [ -d "$corpus_root/$name" ]; then cp -r "$corpus_root/$name/." "$work/"; fi
   echo "== $name: ${seconds} s"
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 |
-    grep -E "^(#[0-9]+ +DONE|Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" || true
-  status=${PIPESTATUS[0]}
+  # Leaks count as failures (libFuzzer's -detect_leaks is on by default).
+  status=0
+  "$target" -max_total_time="$seconds" -timeout="${LUMORA_FUZZ_UNIT_TIMEOUT:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$work" >"$artifacts/log" 2>&1 || status=$?
   rm -rf "$work"
-  if [ "$status" -ne 0 ]; then
-    echo "$name failed (exit $status); rerun: $target with the crash input it saved" >&2
-    exit 1
+  grep -E "^(#[0-9]+ +DONE|Done|stat::number_of_executed_units)" "$artifacts/log" || true
+  inputs=("$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/slow-unit-*)
+  found=()
+  for f in "${inputs[@]}"; do [ -f "$f" ] && found+=("$f"); done
+  if [ "$status" -eq 0 ] && [ ${#found[@]} -eq 0 ]; then
+    rm -rf "$artifacts"
+    continue
   fi
+  failed+=("$name")
+  {
+    echo "FAIL: fuzz target $name (exit $status)"
+    echo "--- its report:"
+    # From the first sanitizer or libFuzzer error line to the end of the log.
+    sed -n '/==[0-9]*==ERROR\|^ERROR: libFuzzer\|==[0-9]*== ERROR\|runtime error:\|^SUMMARY/,$p' "$artifacts/log" | head -n 120
+    for f in "${found[@]}"; do
+      echo "--- input kept as $f ($(stat -c %s "$f") bytes), base64:"
+      base64 -w 76 "$f"
+    done
+    [ ${#found[@]} -gt 0 ] || { echo "--- no input was saved; the log's last lines:"; tail -n 30 "$artifacts/log"; }
+  } >&2
 done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzzing failed: ${failed[*]} (inputs and logs under $findings)" >&2
+  exit 1
+fi
+echo "fuzzing: ${#targets[@]} targets, no finding"
