@@ -112,6 +112,7 @@ class SimPad {
   int OpenHandles() const;         // handles of this pad not yet closed
   int ActiveReads() const;         // reads waiting right now
   int MaxConcurrentReads() const;  // most reads ever waiting at once
+  int ReadCalls() const;           // reads of this pad's handles so far
   uint16_t VendorId() const { return m_vendorId; }
   uint16_t ProductId() const { return m_productId; }
 
@@ -145,7 +146,7 @@ class SimPad {
   bool m_failReads = false, m_failWrites = false;
   std::deque<std::vector<uint8_t>> m_input;
   std::vector<SimOutputReport> m_outputs;
-  int m_activeReads = 0, m_maxConcurrentReads = 0;
+  int m_activeReads = 0, m_maxConcurrentReads = 0, m_readCalls = 0;
 };
 
 class SimHid final : public HidAccess {

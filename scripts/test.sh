@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite.
-# Usage: scripts/test.sh [release|address|thread]
+# Usage: scripts/test.sh [release|address|thread] [ctest arguments...]
+# A skipped test is reported as skipped; under CI (CI=true) any skip fails the
+# run, since CI runs as root and nothing needs to skip there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"
+shift || true
 bash scripts/install-deps.sh
+. scripts/require.sh
+require_tools cmake:cmake ctest:cmake
 bash scripts/build.sh "$kind"
 cd "build/$kind"
-ctest --output-on-failure -j2 --timeout 600
+status=0
+ctest --output-on-failure -j2 --timeout 600 "$@" 2>&1 | tee ctest.log || status=$?
+skipped=$(sed -n '/^The following tests did not run:/,/^$/p' ctest.log | grep -c '(Skipped)' || true)
+if [ "$status" -ne 0 ]; then
+  exit "$status"
+fi
+if [ "$skipped" -gt 0 ]; then
+  if [ "${CI:-}" = "true" ]; then
+    echo "FAIL: $skipped test(s) skipped under CI, where everything must run (see above)" >&2
+    exit 1
+  fi
+  echo "note: $skipped test(s) skipped here (listed above); run as root to run them all" >&2
+fi

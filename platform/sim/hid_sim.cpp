@@ -281,6 +281,10 @@ int SimPad::MaxConcurrentReads() const {
   std::lock_guard lock(m_hid.m_mutex);
   return m_maxConcurrentReads;
 }
+int SimPad::ReadCalls() const {
+  std::lock_guard lock(m_hid.m_mutex);
+  return m_readCalls;
+}
 
 // ---------------------------------------------------------------- SimHid
 
@@ -445,6 +449,7 @@ HidReadResult SimHid::Read(HidHandle handle, uint8_t* buf, std::size_t length, W
   if (!h || h->mode == HidOpenMode::kWriteOnly) return {HidReadStatus::kFailed, 0};
   SimPad& pad = *h->pad;
   const int notifyFd = h->notifyFd;
+  ++pad.m_readCalls;
   ++pad.m_activeReads;
   pad.m_maxConcurrentReads = std::max(pad.m_maxConcurrentReads, pad.m_activeReads);
   HidReadResult result;

@@ -1,10 +1,12 @@
 // The monitor and reader threads against the simulated pad, with real
 // timings: attach announced ~500 ms after the open, input reports handed
 // over, detach only after the reader has ended, never two readers, no
-// spinning on a dead handle, and a prompt teardown.
+// spinning on a dead handle, and a prompt teardown. Delays are checked from
+// below (nothing comes early); the upper bounds that are the point (a prompt
+// quit, a bounded wait) grow with the sanitizer builds' time scale, and
+// everything else is checked by order and counts.
 #include <accepted_ids.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
@@ -15,22 +17,17 @@
 #include "platform/sim_pad.h"
 #include "tests/link/test_notify.h"
 #include "tests/support/fake_sysfs.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
 using namespace std::chrono;
 using namespace lumora::config;
+using lumora::test::ScaledMs;
 using lumora::test::TestNotifyTarget;
 
 long Ms(steady_clock::duration d) {
   return static_cast<long>(duration_cast<milliseconds>(d).count());
-}
-
-long CpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L +
-         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
 }
 
 class LinkThreads : public ::testing::Test {
@@ -78,7 +75,7 @@ TEST_F(LinkThreads, AttachInputDetachAndReplug) {
   ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000, &attached));
   // First look 500 ms after the start, the announcement 500 ms after the open.
   EXPECT_GE(Ms(attached - start), 950);
-  EXPECT_LE(Ms(attached - start), 1400);
+  EXPECT_LE(Ms(attached - start), ScaledMs(1400));
   EXPECT_EQ(target.Records().size(), 1u);
   EXPECT_EQ(pad.ActiveReads(), 1);  // the reader waits for a report
 
@@ -105,7 +102,7 @@ TEST_F(LinkThreads, AttachInputDetachAndReplug) {
   pad.Unplug();
   steady_clock::time_point detached;
   ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, 1, 2000, &detached));
-  EXPECT_LE(Ms(detached - pulled), 800);
+  EXPECT_LE(Ms(detached - pulled), ScaledMs(800));
   target.RunOnUi([&] {
     EXPECT_EQ(readersAtDetach, 0);
     EXPECT_FALSE(readerJoinableAtDetach);
@@ -125,21 +122,25 @@ TEST_F(LinkThreads, AttachInputDetachAndReplug) {
                                    MSG_HID_DETACHED, MSG_HID_ATTACHED}));
 
   // Quitting while attached ends both threads well within a second.
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
   EXPECT_EQ(hid.OpenHandles(), 0);
 }
 
 TEST_F(LinkThreads, NoPadMeansPollingWithoutMessages) {
   hid.AddPad(0x046D, 0xC077);  // another device only
+  const auto start = steady_clock::now();
   link->Start();
-  std::this_thread::sleep_for(milliseconds(1300));
+  // One enumeration a poll (with no pad open there is nothing for
+  // IsStillPresent to look for), a poll every 500 ms from 500 ms on: the
+  // third comes no sooner than 1.5 s after the start.
+  const auto deadline = start + milliseconds(ScaledMs(5000));
+  while (hid.EnumerationCount() < 3 && steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_GE(hid.EnumerationCount(), 3);
+  EXPECT_GE(Ms(steady_clock::now() - start), 1450);
   EXPECT_TRUE(target.Records().empty());
-  // Two polls in 1.3 s, one enumeration each (with no pad open there is
-  // nothing for IsStillPresent to look for).
-  EXPECT_GE(hid.EnumerationCount(), 2);
-  EXPECT_LE(hid.EnumerationCount(), 3);
   EXPECT_EQ(hid.OpenHandles(), 0);
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
 }
 
 TEST_F(LinkThreads, FailingReadsDoNotSpin) {
@@ -148,12 +149,16 @@ TEST_F(LinkThreads, FailingReadsDoNotSpin) {
   pad.SetFailReads(true);
   link->Start();
   ASSERT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
-  const long cpuBefore = CpuMs();
+  // After a failed read the reader waits one poll period (500 ms) before it
+  // tries again: at most three reads in any second, however slow the
+  // machine; a reader retrying at once would make thousands.
+  const int readsBefore = pad.ReadCalls();
+  const auto start = steady_clock::now();
   std::this_thread::sleep_for(milliseconds(1000));
-  // A reader retrying at once would burn the whole second.
-  EXPECT_LT(CpuMs() - cpuBefore, 200);
+  const long elapsed = Ms(steady_clock::now() - start);
+  EXPECT_LE(pad.ReadCalls() - readsBefore, elapsed / 500 + 2);
   EXPECT_EQ(target.Count(MSG_HID_INPUT_READY), 0u);
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
 }
 
 TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
@@ -164,7 +169,7 @@ TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
   while (pad.OpenHandles() < 3 && steady_clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(5));
   ASSERT_EQ(pad.OpenHandles(), 3);  // opened; the monitor now waits 500 ms to announce it
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
   EXPECT_EQ(target.Count(MSG_HID_ATTACHED), 0u);
   EXPECT_EQ(hid.OpenHandles(), 0);
 }
@@ -192,7 +197,7 @@ TEST_F(LinkThreads, EveryWriteHasTheReportLengthOfThePad) {
     pad.Unplug();
     ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, attaches, 3000));
   }
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
 }
 
 TEST_F(LinkThreads, ShortReportsAreNotHandedOn) {
@@ -212,7 +217,7 @@ TEST_F(LinkThreads, ShortReportsAreNotHandedOn) {
   std::this_thread::sleep_for(milliseconds(100));
   target.RunOnUi([&] { EXPECT_EQ(kinds, std::vector<uint8_t>{plat::kPadReportVersion}); });
   EXPECT_EQ(pad.QueuedInputReports(), 0u);
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
 }
 
 // A pad that stopped taking reports holds a hidraw write for the kernel's USB
@@ -233,8 +238,8 @@ TEST_F(LinkThreads, AStuckPadDoesNotHoldTheWindow) {
     for (int i = 0; i < 20; ++i) link->SendOutputReport();
     restMs = Ms(steady_clock::now() - start);
   });
-  EXPECT_LT(firstMs, 1000);  // bounded by the short wait, not the hang
-  EXPECT_LT(restMs, 200);    // dropped without waiting
+  EXPECT_LT(firstMs, ScaledMs(1000));  // bounded by the short wait, not the hang
+  EXPECT_LT(restMs, ScaledMs(200));    // dropped without waiting
   EXPECT_EQ(pad.HangingWrites(), 1);
   EXPECT_EQ(link->m_droppedWrites.load(), 20u);
 
@@ -255,7 +260,7 @@ TEST_F(LinkThreads, AStuckPadDoesNotHoldTheWindow) {
   pad.Unplug();
   ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, 1, 2000));
   EXPECT_EQ(pad.HangingWrites(), 0);
-  EXPECT_LT(QuitMs(), 300);
+  EXPECT_LT(QuitMs(), ScaledMs(300));
 }
 
 // A driver rebind on a real tree: the device folder stays, its hidraw node is
@@ -266,7 +271,7 @@ TEST(LinkThreadsOnSysfs, ARebindIsARemovalAndAnArrival) {
   const std::string first =
       fs.AddNode(0, static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA1),
                  lumora::test::VendorDescriptor(64));
-  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot());
+  auto hid = plat::MakeHidrawAccess(fs.SysRoot(), fs.DevRoot(), fs.Inspector());
   TestNotifyTarget target;
   auto link = std::make_unique<MyHidClass>(*hid);
   FillAcceptedIds(*link);

@@ -128,7 +128,19 @@ struct FolderCase {
 
 class LockFolderChoice : public LockFolder, public ::testing::WithParamInterface<FolderCase> {};
 
+// Whether this run may give a folder to another user (root may; a plain user
+// may not, and a user namespace maps no second user).
+bool CanChownToAnotherUser() {
+  TempDir dir("lumora-chown");
+  return chown(dir.Path().c_str(), kOtherUid, static_cast<gid_t>(-1)) == 0;
+}
+
 TEST_P(LockFolderChoice, TakesTheFirstFolderNoOneElseControls) {
+  if (std::string(GetParam().name).find("OfAnotherUser") != std::string::npos ||
+      std::string(GetParam().name) == "sharedIsASymlink") {
+    if (!CanChownToAnotherUser())
+      GTEST_SKIP() << "needs root: a folder of another user is made with chown";
+  }
   GetParam().arrange(*this);
   const std::string chosen = plat::ChooseLockFolder(uid, roots);
   EXPECT_EQ(chosen, GetParam().expected(*this));

@@ -1,0 +1,14 @@
+# Sourced by the scripts that call outside tools: stop at once, naming the
+# Debian package, when a tool is missing, rather than fail later with a
+# message that points elsewhere.
+#   require_tools COMMAND:PACKAGE...
+require_tools() {
+  local spec missing=0
+  for spec in "$@"; do
+    if ! command -v "${spec%%:*}" >/dev/null 2>&1; then
+      echo "missing tool ${spec%%:*} (package ${spec#*:}): run scripts/install-deps.sh" >&2
+      missing=1
+    fi
+  done
+  [ "$missing" -eq 0 ] || exit 1
+}
