@@ -11,10 +11,14 @@ float MusicLevel(float peak, float& previousPeak) {
   return level;
 }
 
-Rgb MusicFrameColor(float level, float wheelValue, Rgb zoneColor) {
+float MusicFrameValue(float level, float wheelValue) {
   // 0.392156 is just under 100 / 255: a full-scale level gives a value just under 100.
   const float scaled = static_cast<float>(static_cast<double>(level) * 0.392156);
-  const float value = scaled * (wheelValue / 100.0f);
+  return scaled * (wheelValue / 100.0f);
+}
+
+Rgb MusicFrameColor(float level, float wheelValue, Rgb zoneColor) {
+  const float value = MusicFrameValue(level, wheelValue);
   float h, s, v;
   RgbToHsv(static_cast<float>(zoneColor.r), static_cast<float>(zoneColor.g),
            static_cast<float>(zoneColor.b), h, s, v);

@@ -12,6 +12,10 @@
 // not capped (up to 765 for a jump from 0 to 1).
 float MusicLevel(float peak, float& previousPeak);
 
+// The frame's value (0..100 before HsvToRgb clamps it): level x 0.392156
+// (double precision, then single) x wheelValue / 100.
+float MusicFrameValue(float level, float wheelValue);
+
 // level: from MusicLevel (255 is a full-scale peak). wheelValue: the wheel's
 // brightness 0..100. The zone colour gives only hue and saturation; the value
 // is level x 0.392156 (double precision, then single) x wheelValue / 100,

@@ -42,8 +42,17 @@ TEST(MusicFrameColor, Table) {
     EXPECT_EQ(MusicFrameColor(level, c.brightness, c.zone), c.expected)
         << c.previous << " -> " << c.peak << " at " << c.brightness;
   }
-  // Value of a steady 0.5 at brightness 100: 49.9999 to four places.
-  EXPECT_NEAR(static_cast<float>(127.5 * 0.392156), 49.9999f, 1e-4);
+}
+
+// The value a level gives: 0.392156 per level step (just under 100 / 255, so
+// a steady 0.5 is 49.99989, not 50, and truncates to channel 127), scaled by
+// the wheel's brightness.
+TEST(MusicFrameValue, JustUnderAHundredPerFullScale) {
+  EXPECT_NEAR(MusicFrameValue(127.5f, 100.0f), 49.99989f, 2e-6f);
+  EXPECT_NEAR(MusicFrameValue(255.0f, 100.0f), 99.99978f, 4e-6f);
+  EXPECT_NEAR(MusicFrameValue(255.0f, 50.0f), 49.99989f, 2e-6f);
+  EXPECT_EQ(MusicFrameValue(0.0f, 100.0f), 0.0f);
+  EXPECT_NEAR(MusicFrameValue(765.0f, 100.0f), 299.99934f, 2e-5f);  // not capped here
 }
 
 }  // namespace
