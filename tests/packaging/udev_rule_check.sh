@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The udev rule gives the seat's user the pad and nothing else: every rule
-# line is exactly one hidraw match on one accepted vendor/product pair with
-# the uaccess tag (no MODE, GROUP or OWNER, no vendor-wide match), the lines
-# cover each accepted pair once, and a device matches a line exactly when it
-# is a hidraw node with accepted ids.
+# The udev rule gives the seat's user the pad and nothing else.
+#  1. Its form: every rule line is exactly one hidraw match on one accepted
+#     vendor/product pair with the uaccess tag (no MODE, GROUP or OWNER, no
+#     vendor-wide match), and the lines cover each accepted pair once.
+#  2. What udev itself makes of it: `udevadm test` runs the rule, alone, on
+#     devices of a made-up sysfs tree (a private mount namespace puts the tree
+#     on /sys and the rule alone in udev's rule folders): the hidraw node under
+#     a USB device with accepted ids is tagged uaccess; the USB device itself,
+#     its input and tty nodes, and hidraw nodes of neighbouring ids are not.
+# Needs a mount namespace: as root, or through a user namespace; exits 77
+# (skipped) when neither can be had.
 #   udev_rule_check.sh RULE_FILE CMAKE_CACHE
 set -euo pipefail
-rules=$1 cache=$2
+rules=$(realpath "$1") cache=$(realpath "$2")
 fail() { echo "FAIL ($rules): $*" >&2; exit 1; }
 id_of() { sed -n "s/^$1:STRING=//p" "$cache"; }
 hex4() { printf '%04x' "$(( $1 ))"; }
@@ -14,41 +20,106 @@ va=$(hex4 "$(id_of LUMORA_VENDOR_A)") vb=$(hex4 "$(id_of LUMORA_VENDOR_B)")
 accepted=$(printf '%s\n' "$va:$(hex4 "$(id_of LUMORA_PRODUCT_A1)")" "$va:$(hex4 "$(id_of LUMORA_PRODUCT_A2)")" \
   "$va:$(hex4 "$(id_of LUMORA_PRODUCT_A3)")" "$vb:$(hex4 "$(id_of LUMORA_PRODUCT_B1)")" | sort -u)
 
-line_re='^SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess"$'
-pairs=()
-while IFS= read -r line || [ -n "$line" ]; do
-  case "$line" in ''|'#'*) continue ;; esac
-  [[ "$line" =~ $line_re ]] || fail "unexpected rule line: $line"
-  pairs+=("${BASH_REMATCH[1]}:${BASH_REMATCH[2]}")
-done <"$rules"
-[ ${#pairs[@]} -gt 0 ] || fail "no rule lines"
-listed=$(printf '%s\n' "${pairs[@]}" | sort)
-[ "$listed" = "$(sort -u <<<"$listed")" ] || fail "a pair is listed twice"
-[ "$listed" = "$accepted" ] || fail "the lines list $(echo $listed), the build accepts $(echo $accepted)"
+if [ "${LUMORA_UDEV_NAMESPACE:-}" != 1 ]; then
+  line_re='^SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess"$'
+  pairs=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in ''|'#'*) continue ;; esac
+    [[ "$line" =~ $line_re ]] || fail "unexpected rule line: $line"
+    pairs+=("${BASH_REMATCH[1]}:${BASH_REMATCH[2]}")
+  done <"$rules"
+  [ ${#pairs[@]} -gt 0 ] || fail "no rule lines"
+  listed=$(printf '%s\n' "${pairs[@]}" | sort)
+  [ "$listed" = "$(sort -u <<<"$listed")" ] || fail "a pair is listed twice"
+  [ "$listed" = "$accepted" ] || fail "the lines list $(echo $listed), the build accepts $(echo $accepted)"
 
-# How udev would match a device (SUBSYSTEM of the node, ATTRS from its USB
-# parent): the number of rule lines that tag it.
-matches() {
-  local subsystem=$1 vendor=$2 product=$3 n=0 pair
-  for pair in "${pairs[@]}"; do
-    [ "$subsystem" = hidraw ] && [ "$pair" = "$vendor:$product" ] && n=$((n + 1))
-  done
-  echo "$n"
+  command -v udevadm >/dev/null || fail "missing tool udevadm (package udev): run scripts/install-deps.sh"
+  # The rest runs in a mount namespace of its own (root's, or a user
+  # namespace's for a plain user).
+  ns=(unshare --mount --propagation private)
+  [ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user --mount --propagation private)
+  if ! "${ns[@]}" true 2>/dev/null; then
+    echo "SKIPPED: no mount namespace here (${ns[*]} refused): udev's own match not checked" >&2
+    exit 77
+  fi
+  LUMORA_UDEV_NAMESPACE=1 exec "${ns[@]}" bash "$0" "$rules" "$cache"
+fi
+
+# --- Inside the namespace: a made-up sysfs on /sys, only our rule for udev.
+mount -t tmpfs tmpfs /sys
+mkdir -p /sys/bus/usb /sys/bus/hid /sys/class/hidraw /sys/class/input /sys/class/tty
+for d in /etc/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d /run/udev/rules.d; do
+  [ -d "$d" ] && [ ! -L "$d" ] && mount -t tmpfs tmpfs "$d"
+done
+rule_dir=/etc/udev/rules.d
+cp "$rules" "$rule_dir/70-lumora.rules"
+
+n=0
+# usb_device VENDOR PRODUCT: a USB device (and its first interface) on a
+# port of its own; sets `interface` to the interface's folder.
+usb_device() {
+  n=$((n + 1))
+  local dev="/sys/devices/pci0000:00/0000:00:14.0/usb1/1-$n"
+  mkdir -p "$dev/1-$n:1.0"
+  echo "$1" >"$dev/idVendor"
+  echo "$2" >"$dev/idProduct"
+  printf 'DEVTYPE=usb_device\nPRODUCT=%x/%x/100\n' "0x$1" "0x$2" >"$dev/uevent"
+  ln -s /sys/bus/usb "$dev/subsystem"
+  printf 'DEVTYPE=usb_interface\n' >"$dev/1-$n:1.0/uevent"
+  ln -s /sys/bus/usb "$dev/1-$n:1.0/subsystem"
+  interface="$dev/1-$n:1.0"
 }
+# node INTERFACE SUBSYSTEM VENDOR PRODUCT: a device node of that subsystem
+# below the interface (hidraw: under its HID device); sets `syspath`.
+node() {
+  local path
+  n=$((n + 1))
+  case "$2" in
+    hidraw)
+      path="$1/0003:${3^^}:${4^^}.$(printf '%04X' "$n")"
+      mkdir -p "$path"
+      printf 'HID_ID=0003:0000%s:0000%s\n' "${3^^}" "${4^^}" >"$path/uevent"
+      ln -s /sys/bus/hid "$path/subsystem"
+      path="$path/hidraw/hidraw$n" ;;
+    input) path="$1/input/input$n/event$n" ;;
+    tty) path="$1/tty/ttyACM$n" ;;
+  esac
+  mkdir -p "$path"
+  printf 'MAJOR=%s\nMINOR=%s\nDEVNAME=%s\n' 245 "$n" "$(basename "$path")" >"$path/uevent"
+  ln -s "/sys/class/$2" "$path/subsystem"
+  syspath=$path
+}
+# tagged SYSPATH: udev's run of the rules on it gives the device the uaccess tag.
+tagged() {
+  local out
+  out=$(SYSTEMD_DEVICE_VERIFY_SYSFS=0 udevadm test --action=add "$1" 2>/dev/null) ||
+    fail "udevadm test failed on $1"
+  grep -q '^DEVPATH=' <<<"$out" || fail "udevadm test did not read $1"
+  grep -q '^CURRENT_TAGS=.*:uaccess:' <<<"$out"
+}
+
+checked=0
 while IFS= read -r pair; do
-  [ "$(matches hidraw "${pair%:*}" "${pair#*:}")" = 1 ] || fail "hidraw $pair is not tagged once"
-  for other in usb input tty; do
-    [ "$(matches "$other" "${pair%:*}" "${pair#*:}")" = 0 ] || fail "$other $pair is tagged"
-  done
+  v=${pair%:*} p=${pair#*:}
+  usb_device "$v" "$p"
+  node "$interface" hidraw "$v" "$p"
+  tagged "$syspath" || fail "udev does not tag the hidraw node of $pair"
+  tagged "$(dirname "$interface")" && fail "udev tags the USB device $pair itself"
+  node "$interface" input "$v" "$p"
+  tagged "$syspath" && fail "udev tags an input node of $pair"
+  node "$interface" tty "$v" "$p"
+  tagged "$syspath" && fail "udev tags a tty of $pair"
+  checked=$((checked + 4))
 done <<<"$accepted"
 # Neighbours of the accepted ids: the accepted vendors with other products,
-# the products under the other vendor, a common vendor with the same products.
-candidates=()
-for v in "$va" "$vb" 046d 0000; do
-  for p in 0000 ffff $(cut -d: -f2 <<<"$accepted"); do candidates+=("$v:$p"); done
+# the products under another (common) vendor.
+for v in "$va" "$vb" 046d; do
+  for p in 0000 ffff $(cut -d: -f2 <<<"$accepted"); do
+    grep -qx "$v:$p" <<<"$accepted" && continue
+    usb_device "$v" "$p"
+    node "$interface" hidraw "$v" "$p"
+    tagged "$syspath" && fail "udev tags hidraw $v:$p (not accepted)"
+    checked=$((checked + 1))
+  done
 done
-for c in "${candidates[@]}"; do
-  grep -qx "$c" <<<"$accepted" && continue
-  [ "$(matches hidraw "${c%:*}" "${c#*:}")" = 0 ] || fail "hidraw $c (not accepted) is tagged"
-done
-echo "udev rule: $(wc -l <<<"$accepted") accepted pairs, each tagged once; ${#candidates[@]} neighbours checked, none other tagged"
+echo "udev rule: $(wc -l <<<"$accepted") accepted pairs tagged by udev itself; $checked devices run through udevadm test"
