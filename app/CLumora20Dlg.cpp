@@ -255,6 +255,7 @@ void CLumora20Dlg::OnInputReport() {
 void CLumora20Dlg::OnVersionSettled() {
   CatchUpPreview();  // the held reports below may change the zones' modes
   m_deviceReady = 1;
+  qCDebug(lcWindow, "the pad is ready");
   // Held reports in order, until one of them is a version report again.
   while (!m_settleTimer.isActive() && !m_heldReports.empty()) {
     const auto report = m_heldReports.front();
@@ -465,7 +466,9 @@ void CLumora20Dlg::HideTimerProc() {
   // hidden window would be out of the user's reach.
   if (isVisible() && TrayReachable()) {
     hide();
+    qCDebug(lcWindow, "hidden to the tray");
   } else {
+    if (isVisible()) qCDebug(lcWindow, "minimised: no tray to hide to");
     m_hideTimer.stop();
   }
 }

@@ -4,8 +4,9 @@
 #pragma once
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcZone)    // lumora.zone: the zone switches set from a zone mask (debug)
-Q_DECLARE_LOGGING_CATEGORY(lcWindow)  // lumora.window: moving and raising the window (debug)
+Q_DECLARE_LOGGING_CATEGORY(lcZone)  // lumora.zone: the zone switches set from a zone mask (debug)
+Q_DECLARE_LOGGING_CATEGORY(
+    lcWindow)  // lumora.window: moving, raising, hiding and showing the window (debug)
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // lumora.settings: the settings file could not be used
 Q_DECLARE_LOGGING_CATEGORY(lcLink)      // lumora.link: the pad is there but may not be opened
 Q_DECLARE_LOGGING_CATEGORY(lcAudio)     // lumora.audio: the sound server went away or came back

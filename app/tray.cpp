@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "app/CLumora20Dlg.h"
+#include "app/log.h"
 
 namespace {
 // What DoModal returns on each road (the codes of a dialog's buttons).
@@ -123,6 +124,7 @@ void CLumora20Dlg::ShowFromTray() {
   // answer with an attention hint.
   raise();
   activateWindow();
+  qCDebug(lcWindow, "shown from the tray");
 }
 
 void CLumora20Dlg::OnTrayExit() {

@@ -1,7 +1,31 @@
 # Shared by the scripts that run the program on a real display server:
-# a private work folder removed at the end with every process started into
-# `pids`, a bounded wait, and a private Xvfb. Source it, then define fail().
-#   . session.sh PREFIX       (sets $work; the caller keeps `set -euo pipefail`)
+# a private world, a private work folder removed at the end with every
+# process started into `pids`, a bounded wait, and a private Xvfb. Source it
+# first thing, then define fail().
+#   . session.sh PREFIX "$0" "$@"   (sets $work; the caller keeps `set -euo pipefail`)
+#
+# The private world: the script runs again inside its own mount and process
+# namespaces (a user namespace too for a plain user; exit 77, skipped, where
+# none can be had) and under its own D-Bus session bus:
+#   - /run is an empty folder with only /run/user/<uid> (mode 0700) in it, so
+#     the program's one-copy lock lives there: never the user's lock, never a
+#     running Lumora's, and gone at the end;
+#   - nothing outlives the script: when it ends, the kernel ends every process
+#     of its process namespace (the bus, Xvfb, the program, a Qt helper).
+if [ "${LUMORA_TEST_PRIVATE:-}" != 1 ]; then
+  ns=(unshare --mount --propagation private --pid --fork --kill-child --mount-proc)
+  [ "$(id -u)" -eq 0 ] || ns+=(--map-root-user)
+  if ! "${ns[@]}" true 2>/dev/null; then
+    echo "SKIPPED: no private namespaces here (${ns[*]} refused)" >&2
+    exit 77
+  fi
+  command -v dbus-run-session >/dev/null ||
+    { echo "missing tool dbus-run-session (package dbus-daemon): run scripts/install-deps.sh" >&2; exit 1; }
+  shift
+  exec "${ns[@]}" env LUMORA_TEST_PRIVATE=1 bash -c \
+    'mount -t tmpfs -o mode=755 tmpfs /run && mkdir -p -m 700 "/run/user/$(id -u)" &&
+     exec dbus-run-session -- bash "$@"' bash "$@"
+fi
 work=$(mktemp -d "/tmp/$1-XXXXXX")
 pids=()
 cleanup() {

@@ -8,19 +8,34 @@
 #   tray_on_x_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-. "$(dirname "$0")/session.sh" lumora-x
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/session.sh" lumora-x "$0" "$@"
+fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2; exit 1; }
 
 mkdir -m 700 "$work/run" "$work/config"
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS  # XEmbed: no StatusNotifier host here
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
+export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumora.window.debug=true"
+# The session bus is the test's own (no StatusNotifier host there): the tray
+# icon is an XEmbed one, docked by trayer.
+unset WAYLAND_DISPLAY
 
 # 800 pixels wide: trayer's icon then docks at x 777..799, y 1..23.
 start_xvfb 800x768x24
 tray_icon=(788 12)
 
-visible_window() { xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1; }
+# Windows of the program by size: the window (360 x 695) and the tray icon
+# (22 x 22, docked in trayer's panel) carry the same name.
+# A dialog of the program (the quit question) has its name too, and another size.
+program_windows() {  # program_windows WIDTH HEIGHT: their ids and X positions
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Lumora 2\.0$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    case "$1" in
+      other) [ "$WIDTH $HEIGHT" != "360 695" ] && [ "$WIDTH $HEIGHT" != "22 22" ] && echo "$w $X" ;;
+      *) [ "$WIDTH $HEIGHT" = "$1 $2" ] && echo "$w $X" ;;
+    esac
+  done
+}
+visible_window() { program_windows 360 695 | head -n1 | cut -d' ' -f1; }
 window_shown() { [ -n "$(visible_window)" ]; }
 window_hidden() { [ -z "$(visible_window)" ]; }
 
@@ -35,12 +50,21 @@ start_program() {
 }
 click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
 click_window() { click_at $((win_x + $1)) $((win_y + $2)); }
+# The icon has docked: its window lies under the point the test clicks.
+icon_docked() {
+  local w x
+  while read -r w x; do
+    [ "$x" -le "${tray_icon[0]}" ] && [ $((x + 22)) -gt "${tray_icon[0]}" ] && return 0
+  done < <(program_windows 22 22)
+  return 1
+}
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
   tray_pid=$!
   pids+=("$tray_pid")
-  sleep 1
+  wait_for 10 icon_docked || fail "the tray icon did not dock in trayer"
 }
+logged() { grep -q "$1" "$work/program.log"; }
 ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
   local end=$((SECONDS + $1))
   while kill -0 "$program_pid" 2>/dev/null; do
@@ -55,39 +79,42 @@ ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
 # 1. No tray host: the minimise mark only minimises; SIGTERM ends cleanly.
 start_program
 click_window 275 14
-sleep 1
+wait_for 10 logged 'minimised: no tray to hide to' || fail "the minimise mark did nothing"
 window_shown || fail "without a tray the window was hidden out of reach"
 kill -TERM "$program_pid"
-ends_with 5 0
+ends_with 10 0
 [ "$(cat "$work/config/LumoraData.bin")" = "255|0|0|50|3|1|0" ] || fail "SIGTERM saved the settings"
 
 # 2. A tray that appears after the start: the icon docks, hiding works.
 start_program
 start_tray
 click_window 275 14
-wait_for 3 window_hidden || fail "the minimise mark did not hide the window to a late tray"
+wait_for 10 window_hidden || fail "the minimise mark did not hide the window to a late tray"
 click_at "${tray_icon[@]}"
-wait_for 3 window_shown || fail "a click on the tray icon did not show the window"
+wait_for 10 window_shown || fail "a click on the tray icon did not show the window"
 kill -TERM "$program_pid"
-ends_with 5 0
+ends_with 10 0
 
 # 3. With the tray from the start: hide, show, Escape, close with Yes.
 start_program
+wait_for 10 icon_docked || fail "the tray icon did not dock in the running tray"
 click_window 275 14
-wait_for 3 window_hidden || fail "the minimise mark did not hide the window"
+wait_for 10 window_hidden || fail "the minimise mark did not hide the window"
 kill -0 "$program_pid" || fail "hiding ended the program"
 click_at "${tray_icon[@]}"
-wait_for 3 window_shown || fail "a click on the tray icon did not show the window"
+wait_for 10 window_shown || fail "a click on the tray icon did not show the window"
 wid=$(visible_window)
 xdotool key --window "$wid" Escape
-sleep 0.5
+# Escape is handled in order with the events after it: once the close mark's
+# question shows, Escape has been seen and has done nothing.
+click_window 343 12
+question_window() { program_windows other | head -n1 | cut -d' ' -f1; }
+question_shown() { [ -n "$(question_window)" ]; }
+wait_for 10 question_shown || fail "the close mark did not ask (or Escape closed the window)"
 window_shown || fail "Escape closed the window"
 kill -0 "$program_pid" || fail "Escape ended the program"
-click_window 343 12
-wait_for 5 xdotool search --onlyvisible --name '^$' || true  # the question (empty caption)
-sleep 0.5
-xdotool key alt+y
-ends_with 5 0
+xdotool key --window "$(question_window)" alt+y
+ends_with 10 0
 [ -s "$work/config/LumoraData.bin" ] || fail "the close road did not save"
 grep -q '^255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50$' "$work/config/LumoraData.bin" ||
   fail "the close road saved $(cat "$work/config/LumoraData.bin")"

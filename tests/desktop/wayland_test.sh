@@ -12,12 +12,12 @@
 #   wayland_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-. "$(dirname "$0")/session.sh" lumora-wl
+. "$(dirname "$0")/session.sh" lumora-wl "$0" "$@"
 fail() { echo "FAIL: $*" >&2; for f in program weston; do [ -f "$work/$f.log" ] && sed "s/^/$f: /" "$work/$f.log" >&2; done; exit 1; }
 
 mkdir -m 700 "$work/run" "$work/config"
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
+unset WAYLAND_DISPLAY
 
 start_xvfb 800x800x24
 # Weston's output window lies at 0,0 of the X screen (no window manager).
@@ -38,42 +38,40 @@ window_shown() {
     [ "$(convert "$work/root.png" -trim -format '%w %h' info:)" = "360 695" ]
 }
 wait_for 20 window_shown || fail "the window did not appear on Weston"
-sleep 1  # the pad's arrival (the demo's simulated pad) and its first paint
+wait_for 10 grep -q 'the pad is ready' "$work/program.log" || fail "the demo's pad did not arrive"
 read -r wx wy < <(convert "$work/root.png" -trim -format '%X %Y\n' info: | tr -d '+')
 [ "$wx $wy" = "220 52" ] || fail "the window lies at $wx,$wy, not centred"
 
 # A left press in the title strip: handed to the compositor, which accepts it.
 xdotool mousemove $((wx + 100)) $((wy + 10)) click 1
-wait_for 5 grep -q 'title strip drag handed to the compositor: accepted' "$work/program.log" ||
+wait_for 10 grep -q 'title strip drag handed to the compositor: accepted' "$work/program.log" ||
   fail "the press in the title strip did not start a compositor move"
 
 # A control works: the Flash button (178, 493) shows pressed after a click.
-flash() { convert "$work/root.png" -crop "49x26+$((wx + 154))+$((wy + 480))" +repage "$work/$1.png"; }
-import -window root "$work/root.png"; flash before
+flash() { import -window root "$work/root.png" && convert "$work/root.png" -crop "49x26+$((wx + 154))+$((wy + 480))" +repage "$work/$1.png"; }
+differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
+# The button as the ready pad left it: two looks in a row that agree.
+settled() { flash before && sleep 0.2 && flash again && [ "$(differ before again)" -eq 0 ]; }
+wait_for 10 settled || fail "the Flash button never settled after the pad arrived"
 xdotool mousemove $((wx + 178)) $((wy + 493)) click 1
-sleep 0.5
-import -window root "$work/root.png"; flash after
-changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
-[ "${changed%% *}" -gt 50 ] 2>/dev/null || fail "the Flash button did not change on a click ($changed pixels)"
+pressed() { flash after && [ "$(differ before after)" -gt 50 ]; }
+wait_for 10 pressed || fail "the Flash button did not change on a click ($(differ before after) pixels)"
+changed=$(differ before after)
 
 # The drop-down menu closes when another window takes the focus (on Wayland
 # the menu's capture never sees a click there): open it, start another
 # client (the kiosk shell gives it the focus), end that client.
-menu_area() { convert "$work/root.png" -crop "150x95+$wx+$((wy + 38))" +repage "$work/$1.png"; }
-differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
-import -window root "$work/root.png"; menu_area closed
+menu_area() { import -window root "$work/root.png" && convert "$work/root.png" -crop "150x95+$wx+$((wy + 38))" +repage "$work/$1.png"; }
+menu_area closed
 xdotool mousemove $((wx + 23)) $((wy + 19)) click 1
-sleep 0.5
-import -window root "$work/root.png"; menu_area open
-[ "$(differ closed open)" -gt 100 ] || fail "the menu did not open"
+menu_open() { menu_area open && [ "$(differ closed open)" -gt 100 ]; }
+wait_for 10 menu_open || fail "the menu did not open"
 WAYLAND_DISPLAY=lumora-wl weston-flower >/dev/null 2>&1 &
 other=$!
 pids+=("$other")
-sleep 1
+menu_closed() { menu_area after && [ "$(differ closed after)" -lt 20 ]; }
+wait_for 10 menu_closed || fail "the menu stayed open after the focus went to another window"
 kill "$other"; wait "$other" 2>/dev/null || true
-sleep 0.5
-import -window root "$work/root.png"; menu_area after
-[ "$(differ closed after)" -lt 20 ] || fail "the menu stayed open after the focus went to another window"
 
 kill -TERM "$program_pid"
 status=0

@@ -2,15 +2,17 @@
 # The program as installed, started headless like a user would start it:
 # --version and a wrong option need no display; the window comes up on a
 # private virtual X display (screenshot saved) and on a headless Wayland
-# compositor, and SIGTERM ends it cleanly.
+# compositor (its pixels read back from the compositor's output), and SIGTERM
+# ends it cleanly. It runs in a private world (tests/desktop/session.sh): its
+# own lock folder, bus and processes.
 #   installed_program_test.sh PROGRAM SCREENSHOT
 set -euo pipefail
-program=$1 shot=$2
-. "$(dirname "$0")/../desktop/session.sh" lumora-installed
+program=$1 shot=$(realpath -m "$2")
+. "$(dirname "$0")/../desktop/session.sh" lumora-installed "$0" "$@"
 fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
 mkdir -m 700 "$work/run" "$work/config"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 version=$("$program" --version) || fail "--version failed"
 [ "$version" = "Lumora 2.0.4" ] || fail "--version printed '$version'"
@@ -33,27 +35,34 @@ start_xvfb 1024x768x24
 program_pid=$!
 pids+=("$program_pid")
 wait_for 15 xdotool search --onlyvisible --name '^Lumora 2\.0$' || fail "the window did not appear on X"
-sleep 1  # the first paint
 wid=$(xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1)
-import -window "$wid" "$shot"
-size=$(identify -format '%wx%h' "$shot")
+# The skin drawn: the window's picture has the skin's many colours.
+drawn() {
+  import -window "$wid" "$shot" && size=$(identify -format '%wx%h' "$shot") &&
+    colours=$(convert "$shot" -format '%k' info:) && [ "$colours" -gt 50 ]
+}
+wait_for 15 drawn || fail "the skin was not drawn on X (${colours:-no} colours)"
 [ "$size" = "360x695" ] || fail "the screenshot is $size, not 360x695"
-colours=$(convert "$shot" -format '%k' info:)
-[ "$colours" -gt 50 ] || fail "the screenshot has only $colours colours: the skin was not drawn"
 ends_cleanly "$program_pid"
-unset DISPLAY
 echo "installed program on X: window shown, screenshot $shot ($size, $colours colours)"
 
-# The window on Wayland: a headless Weston, Qt's Wayland platform.
-weston --backend=headless-backend.so --socket=lumora-wl --idle-time=0 >"$work/weston.log" 2>&1 &
+# The window on Wayland: Weston (kiosk shell) as a window of the private
+# Xvfb, so its output can be read back; Qt's Wayland platform. The kiosk shell
+# centres the window on Weston's black output.
+weston --backend=x11-backend.so --shell=kiosk-shell.so --use-pixman --width=800 --height=800 \
+  --socket=lumora-wl --idle-time=0 >"$work/weston.log" 2>&1 &
 pids+=($!)
 wait_for 10 test -S "$XDG_RUNTIME_DIR/lumora-wl" || fail "weston did not start"
-WAYLAND_DISPLAY=lumora-wl QT_QPA_PLATFORM=wayland QT_LOGGING_RULES="lumora.window.debug=true" \
-  "$program" >"$work/program.log" 2>&1 &
+WAYLAND_DISPLAY=lumora-wl QT_QPA_PLATFORM=wayland "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
-sleep 3
+shown_on_wayland() {
+  import -window root "$work/root.png" 2>/dev/null &&
+    [ "$(convert "$work/root.png" -trim -format '%w %h' info:)" = "360 695" ] &&
+    [ "$(convert "$work/root.png" -trim -format '%k' info:)" -gt 50 ]
+}
+wait_for 20 shown_on_wayland || fail "the window did not appear on Weston"
 kill -0 "$program_pid" 2>/dev/null || fail "the program did not keep running on Wayland"
 ! grep -qi 'could not\|failed to\|error' "$work/program.log" || fail "the program complained on Wayland"
 ends_cleanly "$program_pid"
-echo "installed program on Wayland (headless Weston): started, ran, ended cleanly"
+echo "installed program on Wayland (Weston): window shown on the compositor's output, ended cleanly"
