@@ -83,13 +83,26 @@ bool WaitFor(Pred done, milliseconds limit) {
   return true;
 }
 
-// Points this process at a private runtime folder and home under `dir`.
+// Points this process at a private runtime folder, home and configuration
+// folder under `dir`. The configuration turns the PipeWire session manager's
+// Bluetooth monitor off: it needs logind (systemd's /run/systemd), and where
+// there is none (a machine or container without systemd) the session manager
+// exits at its start, leaving no default output.
 inline void UsePrivateRuntime(const std::string& dir) {
-  const std::string runtime = dir + "/runtime", home = dir + "/home";
+  const std::string runtime = dir + "/runtime", home = dir + "/home", config = dir + "/config";
   mkdir(runtime.c_str(), 0700);
   mkdir(home.c_str(), 0700);
+  for (const std::string& folder :
+       {config, config + "/wireplumber", config + "/wireplumber/bluetooth.lua.d"})
+    mkdir(folder.c_str(), 0700);
+  if (FILE* f = std::fopen((config + "/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua").c_str(),
+                           "w")) {
+    std::fputs("bluez_monitor.enabled = false\n", f);
+    std::fclose(f);
+  }
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   // Nothing of the user's session may leak in: no server address, no bus.
   for (const char* name : {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_RUNTIME_PATH",
                            "DBUS_SESSION_BUS_ADDRESS", "PIPEWIRE_REMOTE", "DISPLAY"})
