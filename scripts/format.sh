@@ -5,6 +5,8 @@
 # differs from the style.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/require.sh
+require_tools clang-format:clang-format git:git
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = "--check" ]; then
   clang-format --dry-run --Werror "${files[@]}"

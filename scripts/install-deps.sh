@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs everything Lumora needs to build, run and test on Debian 12.
+# Installs everything Lumora needs to build, run and test on Debian 12: every
+# tool that the build, the tests, the package checks and the headless start
+# call is here (a bare Debian 12 root proves it in CI).
 # Run as root (or with sudo available). Skips apt when all is present.
-# `install-deps.sh run` adds what the headless start needs (screenshots).
+#   install-deps.sh        build, test, package checks, headless start
+#   install-deps.sh run    the same (kept for the start script)
+#   install-deps.sh ci     also what CI itself uses around the tests
 set -euo pipefail
 PKGS=(
   g++ cmake make pkg-config
@@ -13,8 +17,9 @@ PKGS=(
   pulseaudio pulseaudio-utils           # the sound-server tests (server, pactl)
   pipewire pipewire-pulse wireplumber dbus  # the same test against PipeWire (private session bus)
   xvfb xauth                            # virtual display for headless start and screenshots
+  imagemagick                           # import, convert, compare: the window's pixels on a real display
   xdotool trayer                        # tests on a real X server: clicks, keys, a tray host
-  clang libclang-rt-14-dev              # fuzz targets (libFuzzer with ASan and UBSan)
+  clang-format                          # the house style (scripts/format.sh --check)
   fonts-dejavu-core                     # the faces the skin and dialogs use
   fonts-wqy-microhei                    # a CJK face: the title strip menu's Chinese text
   weston qt6-wayland                    # a headless Wayland compositor, Qt's Wayland platform
@@ -22,9 +27,11 @@ PKGS=(
   lintian desktop-file-utils appstream  # checks of the package, desktop entry and metainfo
   udev                                  # udevadm: the rule's syntax and its match
 )
-if [ "${1:-}" = "run" ]; then
-  PKGS+=(imagemagick)                 # `import`: screenshot of the window on a virtual display
-fi
+case "${1:-}" in
+  ""|run) ;;
+  ci) PKGS+=(mmdebstrap) ;;           # the bare Debian 12 root of scripts/fresh-root-test.sh
+  *) echo "usage: $0 [run|ci]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -6,11 +6,12 @@
 # virtual display with a screenshot) and removes it again.
 # Run as root on Debian 12 (CI does, after scripts/test.sh): it installs and
 # removes the package `lumora` system-wide.
-#   scripts/package-test.sh [build dir, default build/release]
+#   scripts/package-test.sh [build dir, default build/package: a folder of its
+#   own, since a package is configured for /usr]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-dir="${1:-build/release}"
+dir="${1:-build/package}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $* ($((SECONDS - started)) s)"; }
 [ "$(id -u)" -eq 0 ] || fail "run as root: the test installs the package"
@@ -19,7 +20,8 @@ bash scripts/install-deps.sh run
 
 step "package"
 # A package installs into /usr: the prefix decides the udev rules folder.
-cmake -S . -B "$dir" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  -DLUMORA_WERROR="${LUMORA_WERROR:-OFF}" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target lumora lumora_packaging_files lumora_docs
 rm -f "$dir"/lumora_*.deb
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log"; fail "cpack"; }

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs the README's commands as a new user would: on a bare Debian 12 root
+# (mmdebstrap --variant=apt: apt, git and the certificates, nothing else),
+# with the committed tree cloned into it. First the test command
+# (`bash scripts/test.sh`), then the start command (`bash scripts/start.sh
+# --demo`) until it has saved its screenshot, which is copied out.
+# Everything the two commands need must be installed by the project's own
+# scripts: nothing of this machine's packages reaches the root.
+#
+# Run as root (CI does). The root and its mounts live in a private mount
+# namespace and a temporary folder, both gone when the script ends.
+#   scripts/fresh-root-test.sh [OUT]   OUT: folder for the logs and the
+#                                      screenshot (default build/fresh-root)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+out=$(realpath -m "${1:-build/fresh-root}")
+started=$SECONDS
+step() { echo "== fresh root: $* ($((SECONDS - started)) s)"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "run as root: the bare root is made with chroot and mounts"
+. scripts/require.sh
+require_tools mmdebstrap:mmdebstrap unshare:util-linux chroot:coreutils git:git
+
+mkdir -p "$out"
+rm -f "$out"/*.log "$out"/screenshot.png
+root=$(mktemp -d /var/tmp/lumora-fresh-root-XXXXXX)
+cleanup() { rm -rf --one-file-system "$root"; }
+trap cleanup EXIT
+
+step "making a bare Debian 12 root in $root"
+# The same archive a Debian 12 machine uses, with its updates and security
+# suites; nothing of this machine's package lists or caches is copied.
+mmdebstrap --quiet --variant=apt --include=ca-certificates,git bookworm "$root" \
+  "deb http://deb.debian.org/debian bookworm main" \
+  "deb http://deb.debian.org/debian bookworm-updates main" \
+  "deb http://deb.debian.org/debian-security bookworm-security main" \
+  >"$out/mmdebstrap.log" 2>&1 || { tail -n 30 "$out/mmdebstrap.log" >&2; fail "mmdebstrap"; }
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+step "cloning the committed tree"
+git clone --quiet --no-hardlinks "$repo" "$root/root/lumora"
+
+# Inside: the README's test command, then its start command (with no
+# display it runs the demo on a virtual display of its own and saves a
+# screenshot; it is stopped once the picture is there).
+cat >"$root/root/run.sh" <<'EOF'
+set -euo pipefail
+cd /root/lumora
+echo "== test command: bash scripts/test.sh"
+bash scripts/test.sh >/root/test.log 2>&1 || { echo "the test command failed"; exit 1; }
+echo "== start command: bash scripts/start.sh --demo"
+LUMORA_SCREENSHOT=/root/screenshot.png setsid bash scripts/start.sh --demo >/root/start.log 2>&1 &
+start=$!
+for _ in $(seq 600); do
+  grep -q '^Press Ctrl+C to stop' /root/start.log 2>/dev/null && break
+  kill -0 "$start" 2>/dev/null || break
+  sleep 1
+done
+kill -INT -- "-$start" 2>/dev/null || true
+wait "$start" 2>/dev/null || true
+[ -s /root/screenshot.png ] || { echo "the start command saved no screenshot"; exit 1; }
+EOF
+
+step "running the README's commands inside it"
+status=0
+# A private mount namespace: /proc, /sys, /dev and a private /tmp for the
+# root, all undone when the namespace ends, whatever happens.
+unshare --mount --propagation private -- bash -c '
+  set -e
+  root=$1
+  mount -t proc proc "$root/proc"
+  mount --rbind /sys "$root/sys"
+  mount --bind /dev "$root/dev"
+  mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+  exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 CI="${CI:-}" LUMORA_WERROR="${LUMORA_WERROR:-OFF}" \
+    TSAN_OPTIONS="${TSAN_OPTIONS:-}" bash /root/run.sh
+' bash "$root" || status=$?
+
+for f in test.log start.log screenshot.png; do
+  [ -e "$root/root/$f" ] && cp "$root/root/$f" "$out/$f"
+done
+if [ "$status" -ne 0 ]; then
+  for f in test start; do
+    [ -s "$out/$f.log" ] && { echo "--- last lines of the $f command's log ($out/$f.log):" >&2; tail -n 80 "$out/$f.log" >&2; }
+  done
+  fail "the README's commands failed on a bare Debian 12 root ($((SECONDS - started)) s)"
+fi
+grep -E '^(100% tests passed|[0-9]+% tests passed)|tests failed out of' "$out/test.log" | tail -n 1 || true
+step "passed: the test command is green and the start command saved $out/screenshot.png"
