@@ -22,18 +22,19 @@ unset WAYLAND_DISPLAY
 start_xvfb 800x768x24
 tray_icon=(788 12)
 
-# Windows of the program by size: the window (360 x 695) and the tray icon
-# (22 x 22, docked in trayer's panel) carry the same name.
-# A dialog of the program (the quit question) has its name too, and another size.
+# Windows of the program (its class is the program's file name) by size: the
+# window (360 x 695), the tray icon (22 x 22, docked in trayer's panel; it has
+# no name of its own), a dialog such as the quit question (any other size).
 program_windows() {  # program_windows WIDTH HEIGHT: their ids and X positions
   local w
-  for w in $(xdotool search --onlyvisible --name '^Lumora 2\.0$' 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --classname "^$(basename "$program")\$" 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
     case "$1" in
       other) [ "$WIDTH $HEIGHT" != "360 695" ] && [ "$WIDTH $HEIGHT" != "22 22" ] && echo "$w $X" ;;
       *) [ "$WIDTH $HEIGHT" = "$1 $2" ] && echo "$w $X" ;;
     esac
   done
+  return 0
 }
 visible_window() { program_windows 360 695 | head -n1 | cut -d' ' -f1; }
 window_shown() { [ -n "$(visible_window)" ]; }

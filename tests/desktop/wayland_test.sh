@@ -69,9 +69,14 @@ wait_for 10 menu_open || fail "the menu did not open"
 WAYLAND_DISPLAY=lumora-wl weston-flower >/dev/null 2>&1 &
 other=$!
 pids+=("$other")
+# The kiosk shell shows the other client (with the focus) over ours: the
+# menu's area then shows something else. Once it has been seen, the other
+# client ends and our window comes back.
+covered() { menu_area covering && [ "$(differ open covering)" -gt 100 ]; }
+wait_for 10 covered || fail "the other client never showed"
+kill "$other"; wait "$other" 2>/dev/null || true
 menu_closed() { menu_area after && [ "$(differ closed after)" -lt 20 ]; }
 wait_for 10 menu_closed || fail "the menu stayed open after the focus went to another window"
-kill "$other"; wait "$other" 2>/dev/null || true
 
 kill -TERM "$program_pid"
 status=0
