@@ -16,6 +16,10 @@ struct PressButtonArt {
   // the press only shows pressed and the next release that reaches the
   // button releases it and reports the click.
   bool clickAtPress;
+  // How far in from the edge the focus mark's line runs, window pixels: the
+  // mode pills keep their light rim outside it (2), the menu button's hue
+  // ring, which nearly touches its edge, keeps clear of it (1).
+  int focusMarkInset;
 };
 
 class PressButton : public SkinControl {
@@ -33,6 +37,9 @@ class PressButton : public SkinControl {
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   // Release, unless art.clickAtPress: not pressed, redraw, the click.
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
+  // Space / Enter: a click (press and release), as the mouse gives it.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) override;
+  QPainterPath FocusMarkPath() const override;
   void DrawLayers(QImage& compose) override;
 
  private:
