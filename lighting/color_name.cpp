@@ -49,7 +49,7 @@ std::string ColorName(Rgb color) {
   std::string words;
   if (value < 50.0) {
     words = "Dark ";
-  } else if (saturation < 45.0) {
+  } else if (saturation < 55.0) {
     words = "Pale ";
   }
   words += name;
