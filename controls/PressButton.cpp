@@ -6,10 +6,10 @@
 #include "controls/skin_images.h"
 
 namespace {
-constexpr PressButtonArt BUTTON1_ART = {skin::kModePressed, skin::kModeReleased,
-                                        MSG_BUTTON1_CLICKED, true, 2};
-constexpr PressButtonArt BUTTON3_ART = {skin::kMenuPressed, skin::kMenuReleased,
-                                        MSG_BUTTON3_CLICKED, false, 1};
+constexpr PressButtonArt BUTTON1_ART = {
+    skin::kModePressed, skin::kModeReleased, MSG_BUTTON1_CLICKED, true, 2, true};
+constexpr PressButtonArt BUTTON3_ART = {
+    skin::kMenuPressed, skin::kMenuReleased, MSG_BUTTON3_CLICKED, false, 1, false};
 }  // namespace
 
 PressButton::PressButton(const PressButtonArt& art, QWidget* parent)
@@ -46,8 +46,10 @@ bool PressButton::OnKeyDown(int key, Qt::KeyboardModifiers, bool autoRepeat) {
 
 QPainterPath PressButton::FocusMarkPath() const {
   const qreal inset = m_art.focusMarkInset;
+  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  const qreal radius = m_art.focusMarkPill ? box.height() / 2 : 4;
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);
+  path.addRoundedRect(box, radius, radius);
   return path;
 }
 

@@ -20,6 +20,9 @@ struct PressButtonArt {
   // mode pills keep their light rim outside it (2), the menu button's hue
   // ring, which nearly touches its edge, keeps clear of it (1).
   int focusMarkInset;
+  // The mark's corners: round ends like the mode pills (true) or slightly
+  // rounded corners (false).
+  bool focusMarkPill;
 };
 
 class PressButton : public SkinControl {
