@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/desktop.h"
 #include "app/dialogs.h"
@@ -153,11 +155,41 @@ bool CLumora20Dlg::OnInitDialog() {
     control->installEventFilter(this);
   }
 
+  SetUpKeyboardAndNames();
+
   RestoreSettings();
   AddTrayIcon();
   SyncPreviewTimer();  // runs only if the restored zones animate
   EnableControls(false);
   return true;
+}
+
+void CLumora20Dlg::SetUpKeyboardAndNames() {
+  // Tab goes through the operable controls in reading order (top to bottom,
+  // left to right), not in their creation order, which fixes how they stack.
+  const std::vector<SkinControl*> order = {
+      &m_menuButton,     &m_colorPicker,    &m_brightnessSlider, &m_intervalSlider,
+      &m_leftSwitch,     &m_rightSwitch,    &m_modeButtons[0],   &m_modeButtons[1],
+      &m_modeButtons[2], &m_modeButtons[3], &m_modeButtons[4],   &m_captureSwitch,
+      &m_powerButton};
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // What a screen reader says: the labels the skin paints beside the controls.
+  static constexpr const char* kModeNames[5] = {"Bright", "Flash", "Breathe", "Auto 1", "Auto 2"};
+  const std::pair<QWidget*, const char*> names[] = {
+      {&m_menuButton, "Menu"},
+      {&m_fileMenu, "Menu"},
+      {&m_stateLamp, "Pad"},
+      {&m_colorPicker, "Colour"},
+      {&m_brightnessSlider, "brightness"},
+      {&m_intervalSlider, "Interval"},
+      {&m_leftSwitch, "Left LED"},
+      {&m_rightSwitch, "Right LED"},
+      {&m_captureSwitch, "Capture sound"},
+      {&m_powerButton, "Lights on / off"},
+      {&m_led, "Pad preview"},
+  };
+  for (const auto& [widget, name] : names) widget->setAccessibleName(QString::fromUtf8(name));
+  for (int i = 0; i < 5; ++i) m_modeButtons[i].setAccessibleName(QString::fromUtf8(kModeNames[i]));
 }
 
 void CLumora20Dlg::EnableControls(bool enable) {
@@ -234,6 +266,7 @@ void CLumora20Dlg::OnHidDetached() {
   }
   m_deviceReady = 0;
   m_stateLamp.m_on = 0;
+  m_stateLamp.setAccessibleDescription(QString());
   m_stateLamp.Refresh();
   EnableControls(false);
 }
@@ -322,6 +355,9 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
     m_firmwareMajor = QString::number(in[kVersionByteMajor]);
     const int minor = in[kVersionByteMinor];
     m_firmwareMinor = (minor < 10 ? QStringLiteral("0") : QString()) + QString::number(minor);
+    // The lamp tells a screen reader the version, as the About box shows it.
+    m_stateLamp.setAccessibleDescription(
+        QStringLiteral("Firmware Version:V%1.%2").arg(m_firmwareMajor, m_firmwareMinor));
     // Give the pad time to settle before music frames may start; the window
     // goes on meanwhile (OnVersionSettled sets the flag).
     m_settleTimer.start(kVersionReadyDelayMs);
@@ -553,6 +589,7 @@ void CLumora20Dlg::paintEvent(QPaintEvent*) {
 }
 
 void CLumora20Dlg::mousePressEvent(QMouseEvent* event) {
+  SkinControl::SetKeyboardInUse(this, false);  // the mouse again: focus marks hide
   if (event->button() == Qt::LeftButton) {
     const QPoint p = event->position().toPoint();
     OnLButtonDown(p.x(), p.y());

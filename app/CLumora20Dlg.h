@@ -93,6 +93,8 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // start, audio meter, size, hot areas, controls, settings, tray, preview
   // timer, controls disabled.
   bool OnInitDialog();
+  // The Tab order of the operable controls and every control's accessible name.
+  void SetUpKeyboardAndNames();
   // Enables or disables, together, the twelve operable controls.
   void EnableControls(bool enable);
 

@@ -1,6 +1,7 @@
 #include "controls/ColorPicker.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,11 +124,25 @@ WheelMarker SatMarkerForSaturation(float saturation, const Geometry& g) {
   return SatMarkerForSlope(TanOfDegrees(phi), g);
 }
 
+std::vector<QPoint> KeyPickPoints(bool saturationHalf) {
+  constexpr double kRadius = 115.0;  // the rings' middle: radii 100..130
+  constexpr int kMaxElevation = 84;  // degrees; the pins take over from about 78
+  constexpr int kStep = 2;
+  std::vector<QPoint> points;
+  for (int e = -kMaxElevation; e <= kMaxElevation; e += kStep) {
+    const double radians = e * kRadiansPerDegree;
+    const int dx = static_cast<int>(std::lround(kRadius * std::cos(radians)));
+    const int dy = static_cast<int>(std::lround(kRadius * std::sin(radians)));
+    points.emplace_back(saturationHalf ? -dx : dx, dy);
+  }
+  return points;
+}
+
 }  // namespace wheel
 
 // ---------------------------------------------------------------------------
 
-ColorPicker::ColorPicker(QWidget* parent) : SkinControl(parent) {}
+ColorPicker::ColorPicker(QWidget* parent) : SkinControl(parent) { setFocusPolicy(Qt::TabFocus); }
 
 bool ColorPicker::Create(const QRect& rect, QWidget* parent, int id) {
   m_id = id;
@@ -165,6 +180,66 @@ void ColorPicker::PickSaturation(int dx, int dy) {
   m_saturation = pick.saturation;
   Refresh();
   NotifyMainWindow(MSG_COLOR_PICKED, PackedColor());
+}
+
+namespace {
+// The point to pick at for one step: the first of `points` (ordered so that
+// `valueAt` grows along them) whose value lies beyond `current` in the step's
+// direction, else the last one that way.
+template <class ValueAt>
+QPoint NextKeyPoint(const std::vector<QPoint>& points, float current, bool up, ValueAt valueAt) {
+  if (up) {
+    for (const QPoint& p : points)
+      if (valueAt(p) > current) return p;
+    return points.back();
+  }
+  for (auto it = points.rbegin(); it != points.rend(); ++it)
+    if (valueAt(*it) < current) return *it;
+  return points.front();
+}
+}  // namespace
+
+void ColorPicker::StepHue(bool up) {
+  const wheel::Geometry g = Geo();
+  const QPoint p = NextKeyPoint(wheel::KeyPickPoints(false), m_hue, up, [&](const QPoint& q) {
+    return wheel::PickHueAt(q.x(), q.y(), g).hue;
+  });
+  PickHue(p.x(), p.y());
+}
+
+void ColorPicker::StepSaturation(bool up) {
+  const wheel::Geometry g = Geo();
+  const QPoint p = NextKeyPoint(wheel::KeyPickPoints(true), m_saturation, up, [&](const QPoint& q) {
+    return wheel::PickSaturationAt(q.x(), q.y(), g).saturation;
+  });
+  PickSaturation(p.x(), p.y());
+}
+
+bool ColorPicker::OnKeyDown(int key, Qt::KeyboardModifiers, bool) {
+  switch (key) {
+    case Qt::Key_Right:
+      StepHue(true);
+      return true;
+    case Qt::Key_Left:
+      StepHue(false);
+      return true;
+    case Qt::Key_Up:
+      StepSaturation(true);
+      return true;
+    case Qt::Key_Down:
+      StepSaturation(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+QPainterPath ColorPicker::FocusMarkPath() const {
+  // Radius 135 around the pick centre: outside the rings (which reach 130
+  // around centres one and two pixels off it) and inside the wheel's height.
+  QPainterPath path;
+  path.addEllipse(QPointF(m_centerX + 0.5, m_centerY + 0.5), 135.0, 135.0);
+  return path;
 }
 
 void ColorPicker::OnLButtonDown(uint32_t, QPoint point) {

@@ -5,7 +5,9 @@
 // brightness slider and not shown. 360 x 283 pixels, id 241.
 #pragma once
 
+#include <QPoint>
 #include <array>
+#include <vector>
 
 #include "controls/skin_control.h"
 #include "controls/stroke_painter.h"
@@ -63,6 +65,14 @@ SatPick PickSaturationAt(int dx, int dy, const Geometry& g);
 WheelMarker HueMarkerForHue(float hue, const Geometry& g);
 WheelMarker SatMarkerForSaturation(float saturation, const Geometry& g);
 
+// The keyboard's pick points: a fixed row of points on the middle of a half
+// ring (radius 115), every 2 degrees of elevation from 84 below to 84 above
+// the horizontal through the centre, bottom first; on the left half for the
+// saturation (dx < 0), on the right half for the hue (dx > 0). Each lies on
+// the ring, so a click there picks exactly what the key does. Given as
+// (dx, dy) from the centre, dy growing upwards.
+std::vector<QPoint> KeyPickPoints(bool saturationHalf);
+
 }  // namespace wheel
 
 class ColorPicker : public SkinControl {
@@ -80,6 +90,13 @@ class ColorPicker : public SkinControl {
   // MSG_COLOR_PICKED.
   void PickHue(int dx, int dy);
   void PickSaturation(int dx, int dy);
+
+  // One keyboard step: picks at the next of the keyboard's pick points (see
+  // wheel::KeyPickPoints) whose hue (or saturation) lies above (`up`) or below
+  // the current one, or at the last point that way when there is none; the
+  // same PickHue / PickSaturation, message included, as a click there.
+  void StepHue(bool up);
+  void StepSaturation(bool up);
 
   // The colour the wheel reports: HsvToRgb of hue, saturation and value, each
   // channel truncated, packed red | green << 8 | blue << 16.
@@ -118,6 +135,11 @@ class ColorPicker : public SkinControl {
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
   void OnMouseMove(uint32_t keyState, QPoint point) override;
+  // Right / Left: hue up / down; Up / Down: saturation up / down.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) override;
+  // A circle around both rings, over the dark ground between them and the
+  // wheel's tick marks.
+  QPainterPath FocusMarkPath() const override;
   void OnPaint() override;
   void DrawLayers(QImage& compose) override;
 

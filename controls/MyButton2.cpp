@@ -1,7 +1,11 @@
 #include "controls/MyButton2.h"
 
+#include <QPainterPath>
+
 #include "controls/skin_draw.h"
 #include "controls/skin_images.h"
+
+MyButton2::MyButton2(QWidget* parent) : SkinControl(parent) { setFocusPolicy(Qt::TabFocus); }
 
 bool MyButton2::Create(const QRect& rect, QWidget* parent, int id) {
   m_on = 0;
@@ -15,6 +19,19 @@ void MyButton2::OnLButtonUp(uint32_t, QPoint) {
   m_on = (m_on == 0) ? 1 : 0;
   NotifyMainWindow(MSG_BUTTON2_TOGGLED, m_on);
   Refresh();
+}
+
+bool MyButton2::OnKeyDown(int key, Qt::KeyboardModifiers, bool autoRepeat) {
+  if (!IsActivationKey(key)) return false;
+  if (!autoRepeat) ClickByKeyboard();  // a held key toggles once
+  return true;
+}
+
+QPainterPath MyButton2::FocusMarkPath() const {
+  // The round power symbol: a circle just inside the control.
+  QPainterPath path;
+  path.addEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+  return path;
 }
 
 void MyButton2::DrawLayers(QImage& compose) {

@@ -5,7 +5,7 @@
 
 class MyButton2 : public SkinControl {
  public:
-  using SkinControl::SkinControl;
+  explicit MyButton2(QWidget* parent = nullptr);
 
   bool Create(const QRect& rect, QWidget* parent, int id) override;
 
@@ -16,5 +16,8 @@ class MyButton2 : public SkinControl {
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   // Release: toggle, MSG_BUTTON2_TOGGLED with the new state, redraw.
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
+  // Space / Enter: a click (the release flips it), as the mouse gives it.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) override;
+  QPainterPath FocusMarkPath() const override;
   void DrawLayers(QImage& compose) override;
 };

@@ -1,5 +1,6 @@
 #include "controls/MyFileMenu.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "controls/skin_draw.h"
@@ -78,6 +79,81 @@ void MyFileMenu::OnLButtonUp(uint32_t, QPoint point) {
   hide();
   ReleaseCapture();
   NotifyMainWindow(MSG_MENU_ITEM_CHOSEN, MENU_ITEMS[row - 1].code);
+}
+
+QString MyFileMenu::ItemText(int row) {
+  return row >= 1 && row <= 3 ? QString::fromUtf8(MENU_ITEMS[row - 1].text) : QString();
+}
+
+QPoint MyFileMenu::RowCentre(int row) const {
+  // The middle of the row's third of the height: y 14, 44, 74 for 89 pixels.
+  return QPoint(width() / 2, (2 * row - 1) * height() / 6);
+}
+
+void MyFileMenu::ChooseRow(int row) {
+  if (row < 1 || row > 3 || !isVisible()) return;
+  OnLButtonUp(0, RowCentre(row));
+}
+
+void MyFileMenu::Close() {
+  if (isVisible()) OnLButtonUp(0, QPoint(-1, -1));
+}
+
+bool MyFileMenu::OnKeyDown(int key, Qt::KeyboardModifiers, bool autoRepeat) {
+  switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+      const int step = key == Qt::Key_Down ? 1 : 2;  // +1 or -1 modulo 3
+      m_hoverRow =
+          m_hoverRow == 0 ? (key == Qt::Key_Down ? 1 : 3) : (m_hoverRow - 1 + step) % 3 + 1;
+      Refresh();
+      return true;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      m_hoverRow = key == Qt::Key_Home ? 1 : 3;
+      Refresh();
+      return true;
+    case Qt::Key_Escape:
+      Close();
+      return true;
+    default:
+      if (!IsActivationKey(key)) return false;
+      if (!autoRepeat) ChooseRow(m_hoverRow);
+      return true;
+  }
+}
+
+bool MyFileMenu::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      // Leaving the menu by Tab closes it; the focus goes back to where it was.
+      SetKeyboardInUse(this, true);
+      Close();
+      event->accept();
+      return true;
+    }
+  }
+  return SkinControl::event(event);
+}
+
+void MyFileMenu::showEvent(QShowEvent* event) {
+  SkinControl::showEvent(event);
+  if (!window()->isVisible()) return;  // created hidden with the window: not opened
+  QWidget* focus = window()->focusWidget();
+  m_returnFocus = focus != this ? focus : nullptr;
+  if (KeyboardInUse(this) && m_hoverRow == 0) m_hoverRow = 1;
+  setFocus(Qt::OtherFocusReason);
+}
+
+void MyFileMenu::hideEvent(QHideEvent* event) {
+  // Before Qt moves the focus of a hidden widget on to the next control.
+  if (hasFocus() || window()->focusWidget() == this) {
+    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+      m_returnFocus->setFocus(Qt::OtherFocusReason);
+  }
+  SkinControl::hideEvent(event);
 }
 
 void MyFileMenu::OnPaint() {

@@ -1,6 +1,7 @@
 #include "controls/MySlider3.h"
 
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ QFont SliderValueFont() {
   return font;
 }
 
-MySlider3::MySlider3(QWidget* parent) : SkinControl(parent) {}
+MySlider3::MySlider3(QWidget* parent) : SkinControl(parent) { setFocusPolicy(Qt::TabFocus); }
 
 bool MySlider3::Create(const QRect& rect, QWidget* parent, int id) {
   m_id = id;
@@ -102,6 +103,51 @@ void MySlider3::OnLButtonDown(uint32_t, QPoint point) {
     // Sent also when the value is already at its end and did not change.
     NotifyMainWindow(MSG_SLIDER_MOVED, m_value);
   }
+}
+
+void MySlider3::MoveToByKeyboard(int value) {
+  if (m_enabled != 1) return;  // as the knob and the arrows: no response
+  m_value = std::clamp(value, 0, std::max(m_max, 0));
+  PlaceKnob();
+  NotifyMainWindow(MSG_SLIDER_MOVED, m_value);
+  Refresh();
+}
+
+bool MySlider3::OnKeyDown(int key, Qt::KeyboardModifiers, bool) {
+  constexpr int kPageStep = 10;
+  switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+      MoveToByKeyboard(m_value + 1);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+      MoveToByKeyboard(m_value - 1);
+      return true;
+    case Qt::Key_PageUp:
+      MoveToByKeyboard(m_value + kPageStep);
+      return true;
+    case Qt::Key_PageDown:
+      MoveToByKeyboard(m_value - kPageStep);
+      return true;
+    case Qt::Key_Home:
+      MoveToByKeyboard(0);
+      return true;
+    case Qt::Key_End:
+      MoveToByKeyboard(m_max);
+      return true;
+    default:
+      return false;
+  }
+}
+
+QPainterPath MySlider3::FocusMarkPath() const {
+  // Radius 19 around the knob's centre: outside the knob's 16-pixel glow and
+  // the drag ring, inside the slider's 49-pixel height (y 6..44).
+  constexpr qreal kRadius = 19.0;
+  QPainterPath path;
+  path.addEllipse(QPointF(m_knobX + 0.5, m_knobY + 0.5), kRadius, kRadius);
+  return path;
 }
 
 void MySlider3::OnMouseMove(uint32_t keyState, QPoint point) {

@@ -16,6 +16,12 @@ class MySlider3 : public SkinControl {
   // precision, y 25. Does not redraw.
   void PlaceKnob();
 
+  // Sets the position to `value` (clamped to 0..m_max), places the knob and
+  // reports it with MSG_SLIDER_MOVED as a drag's move does, also when the
+  // value stays (at an end). The keyboard's and the accessible value's road;
+  // nothing happens while the slider's own flag is clear.
+  void MoveToByKeyboard(int value);
+
   int m_knobX = 0;  // knob centre, client pixels; 66..296 by PlaceKnob, 65..295 while dragging
   int m_knobY = 0;  // 25 from creation on
   int m_max = 100;  // the largest value; the main window keeps it positive
@@ -30,6 +36,11 @@ class MySlider3 : public SkinControl {
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
   void OnMouseMove(uint32_t keyState, QPoint point) override;
+  // Right / Up +1 and Left / Down -1 (as the arrows), Page Up / Page Down
+  // +-10, Home 0, End the maximum.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) override;
+  // A ring around the knob, outside the drag's grey ring.
+  QPainterPath FocusMarkPath() const override;
   void OnPaint() override;
   void DrawLayers(QImage& compose) override;
 };

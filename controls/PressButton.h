@@ -16,6 +16,13 @@ struct PressButtonArt {
   // the press only shows pressed and the next release that reaches the
   // button releases it and reports the click.
   bool clickAtPress;
+  // How far in from the edge the focus mark's line runs, window pixels: the
+  // mode pills keep their light rim outside it (2), the menu button's hue
+  // ring, which nearly touches its edge, keeps clear of it (1).
+  int focusMarkInset;
+  // The mark's corners: round ends like the mode pills (true) or slightly
+  // rounded corners (false).
+  bool focusMarkPill;
 };
 
 class PressButton : public SkinControl {
@@ -33,6 +40,9 @@ class PressButton : public SkinControl {
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
   // Release, unless art.clickAtPress: not pressed, redraw, the click.
   void OnLButtonUp(uint32_t keyState, QPoint point) override;
+  // Space / Enter: a click (press and release), as the mouse gives it.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) override;
+  QPainterPath FocusMarkPath() const override;
   void DrawLayers(QImage& compose) override;
 
  private:

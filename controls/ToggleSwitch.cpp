@@ -13,7 +13,9 @@ constexpr ToggleSwitchArt SWITCH2_ART = {skin::kSwitch2Body,      skin::kSwitch2
 }  // namespace
 
 ToggleSwitch::ToggleSwitch(const ToggleSwitchArt& art, QWidget* parent)
-    : SkinControl(parent), m_art(art) {}
+    : SkinControl(parent), m_art(art) {
+  setFocusPolicy(Qt::TabFocus);
+}
 
 Switch1::Switch1(QWidget* parent) : ToggleSwitch(SWITCH1_ART, parent) {}
 Switch2::Switch2(QWidget* parent) : ToggleSwitch(SWITCH2_ART, parent) {}
@@ -27,6 +29,12 @@ void ToggleSwitch::OnLButtonDown(uint32_t, QPoint) {
   m_on = (m_on == 0) ? 1 : 0;
   Refresh();
   NotifyMainWindow(m_art.message, m_on);
+}
+
+bool ToggleSwitch::OnKeyDown(int key, Qt::KeyboardModifiers, bool autoRepeat) {
+  if (!IsActivationKey(key)) return false;
+  if (!autoRepeat) ClickByKeyboard();  // a held key flips once
+  return true;
 }
 
 void ToggleSwitch::DrawLayers(QImage& compose) {

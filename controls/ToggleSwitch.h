@@ -31,6 +31,8 @@ class ToggleSwitch : public SkinControl {
   std::vector<int> Look() const override;
   // Press: toggle, redraw, art.message with the new state.
   void OnLButtonDown(uint32_t keyState, QPoint point) override;
+  // Space / Enter: a click (the press flips it), as the mouse gives it.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) override;
   void DrawLayers(QImage& compose) override;
 
  private:

@@ -16,6 +16,10 @@
 #include "platform/window_messages.h"
 
 class QMouseEvent;
+class QKeyEvent;
+class QFocusEvent;
+class QPainter;
+class QPainterPath;
 
 // A rectangle given as (left, top, right, bottom) with right and bottom
 // exclusive, as the layout tables write them, e.g. (0, 331, 360, 380) is
@@ -37,6 +41,15 @@ inline QRect RectLTRB(int left, int top, int right, int bottom) {
 // press would send the release to the pressed control wherever the pointer
 // is, so such an event outside the control is passed on to whatever lies
 // under the pointer in the top-level window (another control, or the window).
+//
+// Keyboard: an operable control takes the focus by Tab only (Qt::TabFocus, so
+// a click never moves the focus), and its keys reach the OnKeyDown hook. The
+// focus mark (a yellow outline, the skin's highlight colour) shows only while
+// the keyboard is in use in the window: from a key a control acts on (or Tab)
+// until the next mouse press there. The window at rest and every mouse road therefore paint
+// exactly what they painted before. The first Tab in a window whose mark is
+// hidden only shows the mark where the focus already is (the first control
+// in reading order, given the focus when the window was activated).
 class SkinControl : public QWidget {
   Q_OBJECT
 
@@ -71,6 +84,20 @@ class SkinControl : public QWidget {
   // Paints so far (tests count them to catch repaints of unchanged controls).
   int PaintCount() const { return m_paintCount; }
 
+  // Whether the keyboard is in use in `widget`'s top-level window (focus marks
+  // show), and setting it: on at Tab and at a key a control acts on, off at
+  // any mouse press in the window (the window calls this for presses on its
+  // own background). Repaints the focused control when it changes.
+  static bool KeyboardInUse(const QWidget* widget);
+  static void SetKeyboardInUse(QWidget* widget, bool inUse);
+  // This control has the focus and the keyboard is in use: its mark shows.
+  bool FocusMarkShown() const;
+
+  // The click that Space or Enter stands for: a left-button press and release
+  // at the control's centre, through the same hooks as the mouse's (buttons
+  // and switches; the accessible press action takes the same road).
+  void ClickByKeyboard();
+
   int m_id = 0;
 
  signals:
@@ -88,6 +115,14 @@ class SkinControl : public QWidget {
   virtual void OnLButtonDown(uint32_t keyState, QPoint point);
   virtual void OnLButtonUp(uint32_t keyState, QPoint point);
   virtual void OnMouseMove(uint32_t keyState, QPoint point);
+  // A key pressed while the control has the focus (`autoRepeat` for the
+  // repeats of a held key). True when the control acted on it; otherwise the
+  // key goes on to the window.
+  virtual bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+  // The outline of the focus mark, in client pixels: a rectangle with round
+  // corners two pixels inside the control's edge unless a control says
+  // otherwise. Stroked 2 pixels wide (at 1x; 4 device pixels at 2x).
+  virtual QPainterPath FocusMarkPath() const;
 
   // Paint hook, called for every paint of the whole control. Controls call
   // one of the schemes below or draw their own way.
@@ -123,16 +158,31 @@ class SkinControl : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  std::vector<int> m_paintedLook;  // Look() at the last paint
-  bool m_painted = false;          // a paint has happened
+  // Look() with the focus mark's state: what one paint shows.
+  std::vector<int> PaintedState() const;
+  void DrawFocusMark(QPainter& painter) const;
+
+  // Tells assistive technology when Look() differs from the last one told.
+  void AnnounceIfChanged();
+
+  std::vector<int> m_announcedLook;  // Look() when last announced
+  std::vector<int> m_paintedLook;    // PaintedState() at the last paint
+  bool m_painted = false;            // a paint has happened
   int m_paintCount = 0;
 
   // Passes an uncaptured release or move that lies outside the control on to
   // what is under the pointer; true if it did.
   bool ForwardOutside(QMouseEvent* event);
 };
+
+// Space, Enter and Return: the keys that press a button or flip a switch.
+bool IsActivationKey(int key);
 
 // Hands every message `control` sends to `handler`, synchronously on the
 // sending thread (a direct connection), in the order sent; ends with the

@@ -26,6 +26,7 @@ PKGS=(
   dpkg-dev fakeroot file                # the Debian package (cpack -G DEB, dpkg-shlibdeps)
   lintian desktop-file-utils appstream  # checks of the package, desktop entry and metainfo
   udev                                  # udevadm: the rule's syntax and its match
+  at-spi2-core python3-pyatspi          # the screen-reader test: accessibility bus, pyatspi
 )
 case "${1:-}" in
   ""|run) ;;

@@ -8,6 +8,8 @@
 //   <dir>/screenshot-connected<suffix>.png     the pad plugged in, once it is ready
 //   <dir>/art-preview.png (at 2 only)          the connected window after a few
 //                                              clicks: Bright, a blue hue, both zones on
+//   <dir>/focus-mark<suffix>.png               the connected window used from the
+//                                              keyboard: the focus mark on Flash
 // scripts/screenshots.sh runs it at both ratios in a private home folder, so
 // no settings of the user's own leak into the pictures.
 #include <QApplication>
@@ -92,6 +94,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     ok = shot.Save(dir.filePath("screenshot-connected" + suffix + ".png")) && ok;
+    {
+      // Tab to Flash: the first Tab shows the mark on the menu button, then
+      // the wheel, two sliders, two switches, Bright, Flash.
+      shot.window->activateWindow();
+      if (!QTest::qWaitForWindowActive(shot.window.get())) {
+        std::fprintf(stderr, "lumora_screenshots: the window did not become active\n");
+        return 1;
+      }
+      for (int i = 0; i < 8; ++i) QTest::keyClick(shot.window->windowHandle(), Qt::Key_Tab);
+      ok = shot.Save(dir.filePath("focus-mark" + suffix + ".png")) && ok;
+      // The mouse again: the mark hides before the next pictures.
+      shot.Click(100, 620);
+    }
     if (ratio == 2.0) {
       // Capture sound off (a mode button does not stay pressed in music
       // mode), Bright, a blue hue on the colour wheel's right half ring

@@ -74,6 +74,24 @@ void WindowHarness::Move(int x, int y) {
   QTest::mouseMove(window->windowHandle(), QPoint(x, y));
 }
 
+void WindowHarness::Key(int key, Qt::KeyboardModifiers mods) {
+  QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(key), mods);
+}
+
+bool WindowHarness::WaitActive(int timeoutMs) {
+  window->activateWindow();
+  return QTest::qWaitForWindowActive(window.get(), timeoutMs);
+}
+
+bool WindowHarness::TabTo(QWidget* target) {
+  for (int i = 0; i < 30; ++i) {
+    if (QApplication::focusWidget() == target && SkinControl::KeyboardInUse(window.get()))
+      return true;
+    Key(Qt::Key_Tab);
+  }
+  return false;
+}
+
 std::optional<ModalSeen> WindowHarness::ExpectModal(const std::function<void()>& action,
                                                     int waitMs) {
   std::optional<ModalSeen> seen;

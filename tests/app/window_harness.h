@@ -65,6 +65,13 @@ class WindowHarness {
     Release(x, y);
   }
 
+  // Real key input: through the window's handle to its focus widget (the
+  // window must be active, WaitActive).
+  void Key(int key, Qt::KeyboardModifiers mods = {});
+  bool WaitActive(int timeoutMs = 4000);
+  // Tab presses (at most 30) until `target` has the focus; false if it never does.
+  bool TabTo(QWidget* target);
+
   // Runs `action`; if a modal dialog opens meanwhile, records it and closes
   // it (Escape, or OK), so the scenario goes on. nullopt when none opened.
   std::optional<ModalSeen> ExpectModal(const std::function<void()>& action, int waitMs = 300);
