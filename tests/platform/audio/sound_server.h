@@ -95,8 +95,8 @@ inline void UsePrivateRuntime(const std::string& dir) {
   for (const std::string& folder :
        {config, config + "/wireplumber", config + "/wireplumber/bluetooth.lua.d"})
     mkdir(folder.c_str(), 0700);
-  if (FILE* f = std::fopen((config + "/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua").c_str(),
-                           "w")) {
+  if (FILE* f =
+          std::fopen((config + "/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua").c_str(), "w")) {
     std::fputs("bluez_monitor.enabled = false\n", f);
     std::fclose(f);
   }
