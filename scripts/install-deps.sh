@@ -14,6 +14,7 @@ PKGS=(
   pipewire pipewire-pulse wireplumber dbus  # the same test against PipeWire (private session bus)
   xvfb xauth                            # virtual display for headless start and screenshots
   xdotool trayer                        # tests on a real X server: clicks, keys, a tray host
+  openbox x11-apps                      # the same with a small window manager; xwd: window pictures
   clang libclang-rt-14-dev              # fuzz targets (libFuzzer with ASan and UBSan)
   fonts-dejavu-core                     # the faces the skin and dialogs use
   fonts-wqy-microhei                    # a CJK face: the title strip menu's Chinese text

@@ -59,7 +59,7 @@ sleep 1
 window_shown || fail "without a tray the window was hidden out of reach"
 kill -TERM "$program_pid"
 ends_with 5 0
-[ "$(cat "$work/config/LumoraData.bin")" = "255|0|0|50|3|1|0" ] || fail "SIGTERM saved the settings"
+[ "$(cat "$work/config/LumoraDemoData.bin")" = "255|0|0|50|3|1|0" ] || fail "SIGTERM saved the settings"
 
 # 2. A tray that appears after the start: the icon docks, hiding works.
 start_program
@@ -88,7 +88,7 @@ wait_for 5 xdotool search --onlyvisible --name '^$' || true  # the question (emp
 sleep 0.5
 xdotool key alt+y
 ends_with 5 0
-[ -s "$work/config/LumoraData.bin" ] || fail "the close road did not save"
-grep -q '^255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50$' "$work/config/LumoraData.bin" ||
-  fail "the close road saved $(cat "$work/config/LumoraData.bin")"
+[ -s "$work/config/LumoraDemoData.bin" ] || fail "the close road did not save"
+grep -q '^255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50$' "$work/config/LumoraDemoData.bin" ||
+  fail "the close road saved $(cat "$work/config/LumoraDemoData.bin")"
 echo "tray and quitting on X: all checks passed"
