@@ -104,43 +104,51 @@ void CLumora20Dlg::RestoreSettings() {
   }
   // What a save killed before its rename left behind.
   RemoveStaleSettingsTemporaries(*path);
+  // The fields of the first line; `read` false when the file could not be
+  // read (`error` says why: ENOENT no file, EFBIG a line over the bound).
   SettingsIoError error = 0;
-  std::optional<SettingsFields> fields = ReadSettingsFields(*path, &error, kMaxSettingsLineBytes);
+  SettingsFields fields;
+  auto readFile = [&] {
+    std::optional<SettingsFields> got = ReadSettingsFields(*path, &error, kMaxSettingsLineBytes);
+    if (got) fields = std::move(*got);
+    return got.has_value();
+  };
+  bool read = readFile();
   // A line longer than any record, or one with fewer fields than the first
   // step of the restore reads (the wheel's red, green and blue: an empty
   // file, binary bytes, "|||"), is no record at all: applying it would leave
   // the half-initialised controls, which the next close would save. The
   // file is kept aside for whoever wants to look at it, and the start goes
   // on as a first start does. Records that give fields restore as they are.
-  const bool tooLong = !fields && error == EFBIG;
-  if (tooLong || (fields && fields->count < kDamagedBelowFields)) {
+  const bool tooLong = !read && error == EFBIG;
+  if (tooLong || (read && fields.count < kDamagedBelowFields)) {
     const int asideError = SetAsideDamagedSettings(*path);
     qCWarning(lcSettings,
               "the settings file %s holds no record (%s); %s%s, starting from the defaults",
               path->c_str(), tooLong ? "its line is over 64 KiB" : "fewer than three fields",
               asideError ? "it could not be kept aside: " : "kept aside as ",
               asideError ? std::strerror(asideError) : (*path + kDamagedSettingsSuffix).c_str());
-    fields.reset();
+    read = false;
     error = ENOENT;
   }
-  if (!fields && error == ENOENT) {
+  if (!read && error == ENOENT) {
     WriteDefaultSettings(*path);
-    fields = ReadSettingsFields(*path, &error, kMaxSettingsLineBytes);
+    read = readFile();
   }
-  if (!fields || fields->count < kDamagedBelowFields) {
+  if (!read || fields.count < kDamagedBelowFields) {
     // A file that exists but cannot be read (no access, a folder of that
     // name), or a missing or damaged one that could not be replaced: start
     // from the defaults rather than the half-initialised controls. Saving
     // later tries the same path again.
     qCWarning(lcSettings, "the settings file %s could not be read: %s", path->c_str(),
-              fields ? "it holds no record" : std::strerror(error));
+              read ? "it holds no record" : std::strerror(error));
     SetDefaultSettings();
     return;
   }
   // The items the record gives, in the order they are read; a damaged
   // record gives only those before its first missing field, and the file is
   // left as it is (the next close rewrites it whole).
-  const RestoredSettings r = ReadSettingsRecord(*fields);
+  const RestoredSettings r = ReadSettingsRecord(fields);
   SetChannel(m_leftColor.r, r.leftColor[0]);
   SetChannel(m_leftColor.g, r.leftColor[1]);
   SetChannel(m_leftColor.b, r.leftColor[2]);

@@ -50,6 +50,8 @@ class LinkWrites : public ::testing::Test {
     TakeLines();
   }
   ~LinkWrites() override {
+    pad.SetWritesHang(false);  // a failed check may leave a write hanging
+    pad.SetFailWrites(false);
     target.Close();
     link.reset();
     plat::SetLogSink(nullptr);
