@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,6 +88,10 @@ CLumora20Dlg::~CLumora20Dlg() {
 }
 
 bool CLumora20Dlg::Initialise() {
+  // Once per window: a second initialisation would start a second monitor
+  // on the same link and make every control a second time.
+  if (m_initialised) return true;
+  m_initialised = true;
   setWindowTitle(QString::fromUtf8(kWindowText));  // creation: the window text
   return OnInitDialog();
 }
@@ -425,7 +430,13 @@ bool CLumora20Dlg::PreviewAnimates() const {
   return !m_captureSwitch.m_on && (ZoneAnimates(m_leftMode) || ZoneAnimates(m_rightMode));
 }
 
-bool CLumora20Dlg::PreviewSeen() const { return isVisible() && !isMinimized(); }
+bool CLumora20Dlg::PreviewSeen() const {
+  // What the window system shows: a window it reported unexposed (unmapped
+  // by a window manager, on a workspace not shown) is not painted. A
+  // minimised window counts as unseen too, for the animation only: its
+  // ticks are caught up at the next input or exposure.
+  return isVisible() && !m_unexposed && !isMinimized();
+}
 
 void CLumora20Dlg::SyncPreviewTimer() {
   if (m_destroyed) return;
@@ -516,21 +527,29 @@ LPARAM_T CLumora20Dlg::OnMenuButton(WPARAM_T id, LPARAM_T) {
   m_fileMenu.show();
   m_fileMenu.raise();
   m_fileMenu.SetCapture();  // the menu sees the next click wherever it lands
-  if (CompositorPlacesWindows()) {
-    // On Wayland no capture reaches beyond our own window: a click in
-    // another window is never seen. Losing the focus to it closes the menu
-    // instead, as that click would have.
-    auto watch = std::make_shared<QMetaObject::Connection>();
-    *watch =
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, watch](QWindow* focus) {
-          if (focus == windowHandle()) return;
-          disconnect(*watch);
-          if (!m_fileMenu.isVisible()) return;
-          m_fileMenu.releaseMouse();
-          m_fileMenu.hide();
-        });
-  }
+  // On Wayland no capture reaches beyond our own window: a click in another
+  // window is never seen. Losing the focus to it closes the menu instead,
+  // as that click would have.
+  if (CompositorPlacesWindows()) WatchFocusForMenu();
   return 0;
+}
+
+void CLumora20Dlg::WatchFocusForMenu() {
+  // One watch at a time: a menu opened again while the focus stayed here
+  // replaces the watch of its earlier opening.
+  disconnect(m_menuFocusWatch);
+  m_menuFocusWatch =
+      connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus == windowHandle()) return;
+        disconnect(m_menuFocusWatch);
+        CloseFileMenu();
+      });
+}
+
+void CLumora20Dlg::CloseFileMenu() {
+  if (!m_fileMenu.isVisible()) return;
+  m_fileMenu.releaseMouse();
+  m_fileMenu.hide();
 }
 
 // OnMenuItem is with the other control-event handlers (handlers.cpp).
@@ -625,6 +644,19 @@ void CLumora20Dlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool CLumora20Dlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // The window has its new exposure already (Qt sets it before it sends
+    // the event); the preview follows once the window has handled it.
+    m_unexposed = !windowHandle()->isExposed();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!m_unexposed) CatchUpPreview();
+          SyncPreviewTimer();
+        },
+        Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -640,6 +672,13 @@ bool CLumora20Dlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CLumora20Dlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Exposure comes to the native window, not to this widget.
+  if (QWindow* handle = windowHandle(); handle && !m_watchingExposure) {
+    handle->installEventFilter(this);
+    m_watchingExposure = true;
+  }
+  // Seen from here until the window system says otherwise.
+  m_unexposed = false;
   CatchUpPreview();
   SyncPreviewTimer();
 }
@@ -652,12 +691,24 @@ void CLumora20Dlg::hideEvent(QHideEvent* event) {
 void CLumora20Dlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
-  const bool minimised = isMinimized();
-  if (!minimised) CatchUpPreview();
-  // Nothing of a minimised window is painted (without a window manager it
-  // even stays mapped); enabling updates again repaints it whole, once.
-  setUpdatesEnabled(!minimised);
+  if (!isMinimized()) CatchUpPreview();
+  // Painting itself is left to the window system's exposure: Qt paints no
+  // window that is not exposed, and a minimised one that stays mapped
+  // (no window manager) goes on being painted, the quit question's picture
+  // included.
   SyncPreviewTimer();
+}
+
+void CLumora20Dlg::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the open drop-down menu, as it closes any menu; otherwise
+  // it does nothing (done() ends nothing).
+  if (event->key() == Qt::Key_Escape && m_fileMenu.isVisible()) {
+    disconnect(m_menuFocusWatch);
+    CloseFileMenu();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CLumora20Dlg::done(int) {

@@ -200,6 +200,11 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
 
   // Menu button and menu.
   LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);
+  // Where clicks in other windows never reach the menu's capture (Wayland):
+  // closes the open menu when the focus goes to another window.
+  void WatchFocusForMenu();
+  void CloseFileMenu();  // hides the open menu and gives up its capture
+  QMetaObject::Connection m_menuFocusWatch;
   LPARAM_T OnMenuItem(WPARAM_T id, LPARAM_T code);
 
   // Settings store. The path: the bare file name on systems whose version
@@ -207,10 +212,16 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // nothing when that folder does not exist (saving is then skipped and
   // restoring sets the defaults in memory).
   std::optional<std::string> GetSettingsPath() const;
+  std::string SettingsFolder() const;    // the folder the path is in (may not exist)
+  const char* SettingsFileName() const;  // LumoraData.bin, or the demo's own
   // Writes the full record; at every close request, before the question.
+  // Creates a missing configuration folder where the backends say so; a
+  // save that cannot happen is logged with its reason.
   void SaveSettings();
   // Reads and applies the file once, during the initialisation; creates a
-  // missing file with the default short record first. Sends nothing to the pad.
+  // missing file with the default short record first. A file that holds no
+  // record (fewer than three fields, a line over 64 KiB) is moved aside to
+  // ".damaged" and replaced the same way. Sends nothing to the pad.
   void RestoreSettings();
   void WriteDefaultSettings(const std::string& path);
   // Field 7: 0 turns Capture sound off; 1 turns it on with timer 1 and shows
@@ -229,6 +240,10 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void OnTrayExit();            // "Exit": no save, no question
   // Whether a hidden window can be brought back through the tray icon.
   bool TrayReachable() const;
+  // The tray host came or went (X11): a window hidden to a tray that is no
+  // longer there comes back, minimised.
+  void WatchTrayHost();
+  void OnTrayHostChanged();
 
   // Window-level mouse handling: dragging by the title strip, the hot areas,
   // the notice while no pad is open. Client coordinates.
@@ -345,6 +360,8 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Escape closes the open drop-down menu.
+  void keyPressEvent(QKeyEvent* event) override;
   // The window manager's close (Alt+F4, the task bar) and the close mark:
   // save, then ask; only Yes ends the run.
   void closeEvent(QCloseEvent* event) override;
@@ -357,6 +374,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void HandleInputReport(const uint8_t* in);
   void OnVersionSettled();
   bool m_destroyed = false;
+  bool m_initialised = false;       // Initialise ran
+  bool m_watchingExposure = false;  // the native window's exposure is watched
+  bool m_unexposed = false;         // the window system last said it shows none of it
   QEventLoop* m_runLoop = nullptr;  // DoModal's loop while it runs
   std::optional<int> m_endResult;   // EndRun was asked, with this result
 };

@@ -16,6 +16,15 @@ struct LumoraBackends {
   std::function<int()> versionIndex;
   // The folder of the settings file; GetPublicFolder when empty.
   std::function<std::string()> publicFolder;
+  // The settings file's name in that folder; kSettingsFileName when empty.
+  // The demo keeps its own, so that it never touches the user's settings.
+  std::string settingsFileName;
+  // Whether a save creates the settings folder (0700, with its parents) when
+  // it is missing: set by the programs, whose folder is the user's
+  // configuration folder, which the XDG base-directory rule says to create
+  // when a file is first written there. Off, a missing folder means defaults
+  // in memory and nothing saved.
+  bool createSettingsFolder = false;
   // Whether a tray host shows the tray icon now;
   // QSystemTrayIcon::isSystemTrayAvailable when empty.
   std::function<bool()> trayAvailable;

@@ -26,7 +26,7 @@ const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb",     "d
 
 QString VersionLine() { return QStringLiteral("Lumora %1").arg(QStringLiteral(LUMORA_VERSION)); }
 
-CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
+CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString& description) {
   CommandLineOutcome outcome;
   const QString program =
       arguments.isEmpty() ? QStringLiteral("lumora") : QFileInfo(arguments.first()).fileName();
@@ -34,9 +34,19 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   // Qt's options are single-dash words (-platform xcb): read them as such.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(QStringLiteral(
-      "Sets the lighting of the lighted USB mouse pad. Without options, opens the window."));
-  const QCommandLineOption help = parser.addHelpOption();
+  parser.setApplicationDescription(
+      !description.isEmpty() ? description
+                             : QStringLiteral("Sets the lighting of the lighted USB mouse pad. "
+                                              "Without options, opens the window."));
+  // Our own help option rather than Qt's, which also offers --help-all for
+  // Qt's options that this help keeps out: --help-all is still understood,
+  // as --help.
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Displays help on commandline options."));
+  parser.addOption(help);
+  QCommandLineOption helpAll(QStringLiteral("help-all"));
+  helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(helpAll);
   const QCommandLineOption version = parser.addVersionOption();
   for (const char* name : kQtValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -56,7 +66,7 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
     outcome.err = QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp;
     return outcome;
   }
-  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+  if (parser.isSet(help) || parser.isSet(helpAll)) {
     outcome.run = false;
     // Qt's first line names the program as it was called (or a placeholder
     // before the application object exists): ours names it by its name.
@@ -78,4 +88,41 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments) {
                   tryHelp;
   }
   return outcome;
+}
+
+QString MissingSessionMessage(const QStringList& arguments, const QString& qpaPlatform,
+                              const QString& display, const QString& waylandDisplay) {
+  // The platform Qt is asked for: -platform NAME (or --platform=NAME) wins
+  // over QT_QPA_PLATFORM; "xcb:..." style lists name the first one tried.
+  QString platform = qpaPlatform;
+  bool displayArgument = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    for (const QString& name : {QStringLiteral("platform"), QStringLiteral("display")}) {
+      for (const QString& dash : {QStringLiteral("-"), QStringLiteral("--")}) {
+        const QString option = dash + name;
+        QString value;
+        if (a == option && i + 1 < arguments.size()) {
+          value = arguments[i + 1];
+        } else if (a.startsWith(option + QLatin1Char('='))) {
+          value = a.mid(option.size() + 1);
+        } else {
+          continue;
+        }
+        if (name == QLatin1String("platform")) {
+          platform = value;
+        } else {
+          displayArgument = true;
+        }
+      }
+    }
+  }
+  platform = platform.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
+  const bool windowSystem = platform.isEmpty() || platform == QLatin1String("xcb") ||
+                            platform.startsWith(QLatin1String("wayland"));
+  if (!windowSystem) return {};  // offscreen, vnc, ...: no session needed
+  // Where either variable is set, Qt finds its session (or says itself
+  // what is wrong with it).
+  if (!display.isEmpty() || displayArgument || !waylandDisplay.isEmpty()) return {};
+  return QStringLiteral("Lumora needs a graphical session: no DISPLAY or WAYLAND_DISPLAY is set\n");
 }

@@ -13,8 +13,18 @@ struct CommandLineOutcome {
   QString err;       // for standard error (what was wrong, and where to look)
 };
 
-// `arguments` as the process got them, the program's name first.
-CommandLineOutcome ParseCommandLine(const QStringList& arguments);
+// `arguments` as the process got them, the program's name first;
+// `description` replaces the program's own in --help (the demo's says where
+// it keeps its settings).
+CommandLineOutcome ParseCommandLine(const QStringList& arguments,
+                                    const QString& description = QString());
+
+// The one line said (on standard error, exit status 1) when the window
+// system that Qt would connect to is not there: no DISPLAY or
+// WAYLAND_DISPLAY and no other platform asked for (-platform, or
+// QT_QPA_PLATFORM such as offscreen); empty when there is a session.
+QString MissingSessionMessage(const QStringList& arguments, const QString& qpaPlatform,
+                              const QString& display, const QString& waylandDisplay);
 
 // The version line: "Lumora 2.0.4".
 QString VersionLine();

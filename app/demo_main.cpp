@@ -2,15 +2,45 @@
 // that every control can be tried without the pad.
 #include <QApplication>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "accepted_ids.h"
 #include "app/CLumora20App.h"
+#include "app/command_line.h"
+#include "app/log.h"
 #include "app/product.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
 
+namespace {
+// The demo's own settings file, beside the program's: what is tried on the
+// simulated pad never touches the user's settings.
+constexpr const char* kDemoSettingsFileName = "LumoraDemoData.bin";
+}  // namespace
+
 int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLineOutcome commandLine = ParseCommandLine(
+      arguments,
+      QStringLiteral("Lumora on a simulated pad and music signal, to try every control without "
+                     "the pad. Keeps its own settings in %1 in $XDG_CONFIG_HOME (or "
+                     "~/.config), never in the program's LumoraData.bin.")
+          .arg(QString::fromLatin1(kDemoSettingsFileName)));
+  if (!commandLine.run) {
+    std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
+    std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
+    return commandLine.exitCode;
+  }
+  const QString noSession = MissingSessionMessage(
+      arguments, qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+      qEnvironmentVariable("WAYLAND_DISPLAY"));
+  if (!noSession.isEmpty()) {
+    std::fputs(noSession.toLocal8Bit().constData(), stderr);
+    return 1;
+  }
+  InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
   plat::SimHid hid;
@@ -27,6 +57,8 @@ int main(int argc, char** argv) {
   LumoraBackends backends;
   backends.hid = &hid;
   backends.createMeter = audio.Factory();
+  backends.settingsFileName = kDemoSettingsFileName;
+  backends.createSettingsFolder = true;
   CLumora20App app(backends);
   app.InitInstance();
   return app.ExitInstance();

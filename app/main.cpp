@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
     std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
     return commandLine.exitCode;
   }
+  // Without a session Qt would abort (SIGABRT) with advice to reinstall.
+  const QString noSession = MissingSessionMessage(
+      arguments, qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+      qEnvironmentVariable("WAYLAND_DISPLAY"));
+  if (!noSession.isEmpty()) {
+    std::fputs(noSession.toLocal8Bit().constData(), stderr);
+    return 1;
+  }
   InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
@@ -30,6 +38,7 @@ int main(int argc, char** argv) {
   auto hid = plat::MakeHidrawAccess();
   LumoraBackends backends;
   backends.hid = hid.get();
+  backends.createSettingsFolder = true;  // the user's configuration folder
   backends.createMeter = [](int& result) {
     return plat::CreateDefaultOutputMeter(result, kProductName);
   };

@@ -6,16 +6,34 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPointer>
 
 #include "app/CLumora20Dlg.h"
 #include "app/log.h"
+#include "app/desktop.h"
 
 namespace {
 // What DoModal returns on each road (the codes of a dialog's buttons).
 constexpr int kRunEndedByYes = 2;   // the close road: a dialog's cancel
 constexpr int kRunEndedByExit = 0;  // the tray's "Exit" and a request to end
 }  // namespace
+
+// Hears X11's tray host come and go: the xcb platform's native interface
+// announces a change of the tray's window (the host's manager window
+// appearing or being destroyed) with its systemTrayWindowChanged signal,
+// which only a string connection reaches.
+class TrayHostWatch : public QObject {
+  Q_OBJECT
+ public:
+  TrayHostWatch(QObject* parent, std::function<void()> changed)
+      : QObject(parent), m_changed(std::move(changed)) {}
+ public slots:
+  void Changed() { m_changed(); }
+
+ private:
+  std::function<void()> m_changed;
+};
 
 int CLumora20Dlg::DoModal() {
   if (!Initialise()) return -1;
@@ -99,8 +117,32 @@ void CLumora20Dlg::AddTrayIcon() {
   connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { OnTrayIcon(reason); });
   // Shown also when no tray host runs yet: on X11 the icon docks as soon as
-  // a tray appears.
-  m_trayIcon->show();
+  // a tray appears. Not on Wayland without a tray: no tray can appear there
+  // later (XEmbed is X11's), and Qt would look for X11's tray signal.
+  if (!CompositorPlacesWindows() || QSystemTrayIcon::isSystemTrayAvailable()) m_trayIcon->show();
+  WatchTrayHost();
+}
+
+void CLumora20Dlg::WatchTrayHost() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  // QPlatformNativeInterface derives from QObject alone (its header is
+  // Qt's private one, not installed here): the pointer is its QObject.
+  auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+  if (!native || native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") < 0)
+    return;
+  auto* watch = new TrayHostWatch(this, [this] { OnTrayHostChanged(); });
+  // Queued: Qt's own tray icon hears the change first.
+  QObject::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), watch, SLOT(Changed()),
+                   Qt::QueuedConnection);
+}
+
+void CLumora20Dlg::OnTrayHostChanged() {
+  // The tray host went away while the window was hidden to it: nothing
+  // could bring the window back, so it comes back itself, minimised (a
+  // click on the task bar, or the window list, shows it).
+  if (m_endResult || m_destroyed || TrayReachable()) return;
+  m_hideTimer.stop();  // a window being minimised is not hidden to a tray that went
+  if (!isVisible()) showMinimized();
 }
 
 void CLumora20Dlg::RemoveTrayIcon() {
@@ -131,3 +173,5 @@ void CLumora20Dlg::OnTrayExit() {
   RemoveTrayIcon();
   EndRun(kRunEndedByExit);
 }
+
+#include "tray.moc"

@@ -18,6 +18,10 @@ namespace {
 // Music-rhythm mode needs a version index above this.
 constexpr int kLastOsIndexWithoutMusic = 3;
 
+// The restore's first step reads fields 1 to 3: a record with fewer gives
+// nothing at all.
+constexpr std::size_t kDamagedBelowFields = 3;
+
 // The brightness slider shows the wheel's value rounded to the nearest
 // integer: trunc(value + 0.5) in 32-bit floating point.
 int BrightnessPosition(float wheelValue) { return static_cast<int>(wheelValue + 0.5f); }
@@ -33,15 +37,36 @@ void SetChannel(int& channel, const std::optional<int32_t>& value) {
 }
 }  // namespace
 
+std::string CLumora20Dlg::SettingsFolder() const {
+  return m_backends.publicFolder ? m_backends.publicFolder() : GetPublicFolder();
+}
+
+const char* CLumora20Dlg::SettingsFileName() const {
+  return m_backends.settingsFileName.empty() ? kSettingsFileName
+                                             : m_backends.settingsFileName.c_str();
+}
+
 std::optional<std::string> CLumora20Dlg::GetSettingsPath() const {
-  const std::string folder =
-      m_backends.publicFolder ? m_backends.publicFolder() : GetPublicFolder();
-  return SettingsPathFor(m_osIndex, folder);
+  return SettingsPathFor(m_osIndex, SettingsFolder(), SettingsFileName());
 }
 
 void CLumora20Dlg::SaveSettings() {
-  const std::optional<std::string> path = GetSettingsPath();
-  if (!path) return;
+  std::optional<std::string> path = GetSettingsPath();
+  if (!path) {
+    // The folder is missing: the programs create their configuration folder
+    // now (a file is to be written there); otherwise the save cannot happen,
+    // and the log says why.
+    const std::string folder = SettingsFolder();
+    int error = ENOENT;
+    if (!folder.empty() && m_backends.createSettingsFolder) error = CreateSettingsFolder(folder);
+    if (error == 0) path = GetSettingsPath();
+    if (!path) {
+      qCWarning(lcSettings, "the settings could not be saved: %s",
+                folder.empty() ? "no configuration folder (HOME is not set)"
+                               : (folder + ": " + std::strerror(error ? error : ENOTDIR)).c_str());
+      return;
+    }
+  }
   const Rgb wheel =
       HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation, m_colorPicker.m_value);
   SavedSettings s;
@@ -77,26 +102,53 @@ void CLumora20Dlg::RestoreSettings() {
     SetDefaultSettings();
     return;
   }
+  // What a save killed before its rename left behind.
+  RemoveStaleSettingsTemporaries(*path);
+  // The fields of the first line; `read` false when the file could not be
+  // read (`error` says why: ENOENT no file, EFBIG a line over the bound).
   SettingsIoError error = 0;
-  std::optional<SettingsFields> fields = ReadSettingsFields(*path, &error);
-  if (!fields && error == ENOENT) {
-    WriteDefaultSettings(*path);
-    fields = ReadSettingsFields(*path, &error);
+  SettingsFields fields;
+  auto readFile = [&] {
+    std::optional<SettingsFields> got = ReadSettingsFields(*path, &error, kMaxSettingsLineBytes);
+    if (got) fields = std::move(*got);
+    return got.has_value();
+  };
+  bool read = readFile();
+  // A line longer than any record, or one with fewer fields than the first
+  // step of the restore reads (the wheel's red, green and blue: an empty
+  // file, binary bytes, "|||"), is no record at all: applying it would leave
+  // the half-initialised controls, which the next close would save. The
+  // file is kept aside for whoever wants to look at it, and the start goes
+  // on as a first start does. Records that give fields restore as they are.
+  const bool tooLong = !read && error == EFBIG;
+  if (tooLong || (read && fields.count < kDamagedBelowFields)) {
+    const int asideError = SetAsideDamagedSettings(*path);
+    qCWarning(lcSettings,
+              "the settings file %s holds no record (%s); %s%s, starting from the defaults",
+              path->c_str(), tooLong ? "its line is over 64 KiB" : "fewer than three fields",
+              asideError ? "it could not be kept aside: " : "kept aside as ",
+              asideError ? std::strerror(asideError) : (*path + kDamagedSettingsSuffix).c_str());
+    read = false;
+    error = ENOENT;
   }
-  if (!fields) {
+  if (!read && error == ENOENT) {
+    WriteDefaultSettings(*path);
+    read = readFile();
+  }
+  if (!read || fields.count < kDamagedBelowFields) {
     // A file that exists but cannot be read (no access, a folder of that
-    // name), or a missing one that could not be created: start from the
-    // defaults rather than the half-initialised controls. Saving later
-    // tries the same path again.
+    // name), or a missing or damaged one that could not be replaced: start
+    // from the defaults rather than the half-initialised controls. Saving
+    // later tries the same path again.
     qCWarning(lcSettings, "the settings file %s could not be read: %s", path->c_str(),
-              std::strerror(error));
+              read ? "it holds no record" : std::strerror(error));
     SetDefaultSettings();
     return;
   }
   // The items the record gives, in the order they are read; a damaged
   // record gives only those before its first missing field, and the file is
   // left as it is (the next close rewrites it whole).
-  const RestoredSettings r = ReadSettingsRecord(*fields);
+  const RestoredSettings r = ReadSettingsRecord(fields);
   SetChannel(m_leftColor.r, r.leftColor[0]);
   SetChannel(m_leftColor.g, r.leftColor[1]);
   SetChannel(m_leftColor.b, r.leftColor[2]);

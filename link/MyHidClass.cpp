@@ -3,6 +3,7 @@
 #include <accepted_ids.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,7 +121,7 @@ bool MyHidClass::FindAndOpen() {
     NoteAccessDenied(false);
     // A fresh hand-over for the new writer (no write can be under way: the
     // window saw m_open cleared and the old writer has ended).
-    m_writeBusy = 0;
+    m_writeEnded.store(m_writeRequested.load());
     m_writeRequest.Reset();
     // Last: the user-interface thread writes once it sees the flag, and by
     // then the handle and the length are in place.
@@ -152,19 +153,43 @@ bool MyHidClass::IsStillPresent() {
 
 void MyHidClass::SendOutputReport() {
   if (!m_open) return;
-  if (m_writeBusy.load(std::memory_order_acquire)) {
+  const uint32_t last = m_writeRequested.load(std::memory_order_relaxed);
+  if (m_writeEnded.load(std::memory_order_acquire) != last) {
     // An earlier write still hangs in the kernel: this report is dropped
     // rather than the window waiting seconds for it; the monitor notices a
-    // pad that went away.
+    // pad that went away. Said once per stretch of drops.
     m_droppedWrites.fetch_add(1, std::memory_order_relaxed);
+    if (m_dropsSinceLastWrite++ == 0) {
+      plat::LogWarning(plat::LogArea::kLink,
+                       "the pad has not taken a report for 50 ms: reports are dropped until it "
+                       "takes one again");
+    }
     return;
+  }
+  if (m_dropsSinceLastWrite != 0) {
+    const std::string text = "the pad takes reports again; " +
+                             std::to_string(m_dropsSinceLastWrite) + " were dropped meanwhile";
+    plat::LogWarning(plat::LogArea::kLink, text.c_str());
+    m_dropsSinceLastWrite = 0;
   }
   // FindAndOpen never accepts a length over the buffer's 65 bytes.
   std::memcpy(m_writeReport, m_outReport, m_reportLength);
+  // This wait ends on this request's own end: the end of an earlier write
+  // that outlasted its wait may still signal m_writeDone after the Reset
+  // here, but its number is not this one.
+  const uint32_t request = last + 1;
   m_writeDone.Reset();
-  m_writeBusy.store(1, std::memory_order_release);
+  m_writeRequested.store(request, std::memory_order_release);
   m_writeRequest.Signal();
-  m_writeDone.Wait(kWriteWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  while (m_writeEnded.load(std::memory_order_acquire) != request) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    m_writeDone.Wait(static_cast<int>(left));
+    m_writeDone.Reset();
+  }
 }
 
 void MyHidClass::Notify(uint32_t message) {
@@ -172,6 +197,7 @@ void MyHidClass::Notify(uint32_t message) {
 }
 
 void MyHidClass::Start() {
+  if (m_monitorThread.joinable()) return;  // one monitor per link
   m_monitorRunning = 1;
   m_monitorThread = std::thread(MonitorThread, this);
 }
@@ -232,14 +258,31 @@ unsigned MyHidClass::ReaderThread(MyHidClass* link) {
 }
 
 unsigned MyHidClass::WriterThread(MyHidClass* link) {
+  // Failed writes in a row: the first is said, and the end of the stretch.
+  uint32_t failures = 0;
   while (link->m_connected) {
     link->m_writeRequest.Wait(-1);
     // Reset before looking, so that a request made from here on is not lost.
     link->m_writeRequest.Reset();
-    if (!link->m_writeBusy.load(std::memory_order_acquire)) continue;  // woken to end
-    if (link->m_connected)
-      link->m_hid.Write(link->m_writeHandle, link->m_writeReport, link->m_reportLength);
-    link->m_writeBusy.store(0, std::memory_order_release);
+    const uint32_t request = link->m_writeRequested.load(std::memory_order_acquire);
+    if (request == link->m_writeEnded.load(std::memory_order_relaxed)) continue;  // woken to end
+    if (link->m_connected) {
+      if (link->m_hid.Write(link->m_writeHandle, link->m_writeReport, link->m_reportLength)) {
+        if (failures != 0) {
+          const std::string text =
+              "the pad takes reports again after " + std::to_string(failures) + " failed writes";
+          plat::LogWarning(plat::LogArea::kLink, text.c_str());
+          failures = 0;
+        }
+      } else if (failures++ == 0) {
+        plat::LogWarning(plat::LogArea::kLink,
+                         "a report could not be written to the pad (further failures are "
+                         "counted, not said)");
+      }
+    }
+    // The request's end, then its signal: the window takes the next report
+    // once it sees this number.
+    link->m_writeEnded.store(request, std::memory_order_release);
     link->m_writeDone.Signal();
   }
   return 0;

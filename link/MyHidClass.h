@@ -9,9 +9,9 @@
 // window has handled them. The writer thread, which lives exactly as long as
 // the reader, does the writes that SendOutputReport hands it: a hidraw write
 // to a pad that stopped taking reports blocks for the kernel's USB time-out
-// (5 s), which must never be the window's thread. The shared flags
-// (m_monitorRunning, m_connected, m_open, m_writeBusy, m_accessDenied) are
-// atomic; there are no locks in the link.
+// (5 s), which must never be the window's thread. The shared flags and
+// counters (m_monitorRunning, m_connected, m_open, m_writeRequested,
+// m_writeEnded, m_accessDenied) are atomic; there are no locks in the link.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -78,7 +78,7 @@ class MyHidClass {
   // User-interface thread; the result is not reported.
   void SendOutputReport();
   // Sets m_monitorRunning and starts the monitor thread; m_notifyWnd must be
-  // set first.
+  // set first. A second call does nothing.
   void Start();
 
   // The identity rule: vendor A with product A1, A2 or A3, or vendor B with
@@ -118,6 +118,9 @@ class MyHidClass {
   std::atomic<uint8_t> m_accessDenied{0};
   // Reports dropped because an earlier write still hung.
   std::atomic<uint32_t> m_droppedWrites{0};
+  // Drops since the last report that was handed over (user-interface thread
+  // only): the first one of a stretch is logged, and its end.
+  uint32_t m_dropsSinceLastWrite = 0;
   int32_t m_acceptedIds[kAcceptedIdCount] = {};
   int32_t m_vendorId = 0;
   int32_t m_productId = 0;
@@ -132,13 +135,16 @@ class MyHidClass {
   void NoteAccessDenied(bool denied);
   void StopReaderAndWriter();
 
-  // The hand-over to the writer: the window copies a report into
-  // m_writeReport only while m_writeBusy is 0, then sets it (release) and
-  // signals m_writeRequest; the writer writes, clears m_writeBusy (release)
-  // and signals m_writeDone.
+  // The hand-over to the writer, by numbered requests: the window copies a
+  // report into m_writeReport only while m_writeEnded equals
+  // m_writeRequested (no write under way), then raises m_writeRequested
+  // (release) and signals m_writeRequest; the writer writes, stores that
+  // number in m_writeEnded (release) and signals m_writeDone. The window's
+  // wait ends on its own number, never on the late end of an earlier write.
   plat::WakeEvent m_writeRequest;
   plat::WakeEvent m_writeDone;
-  std::atomic<uint8_t> m_writeBusy{0};
+  std::atomic<uint32_t> m_writeRequested{0};  // written by the window only
+  std::atomic<uint32_t> m_writeEnded{0};      // written by the writer (and FindAndOpen)
   uint8_t m_writeReport[kReportBufferSize] = {};
   // The monitor's list of present interfaces, kept from poll to poll so that
   // a poll allocates nothing.

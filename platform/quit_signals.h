@@ -3,7 +3,8 @@
 // a terminal) and SIGHUP (its terminal closing). While a QuitSignals object
 // lives, these no longer kill the process; each one makes a byte readable on
 // ReadFd(), so the program's event loop can end the run cleanly (tray icon
-// removed, link threads ended, lock released). One object at a time.
+// removed, link threads ended, lock released). A signal that was ignored
+// when the object was made (`nohup`) stays ignored. One object at a time.
 #pragma once
 
 namespace plat {

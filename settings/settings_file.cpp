@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,17 +53,71 @@ std::string GetPublicFolder() {
   return {};
 }
 
-std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder) {
-  if (osIndex <= 3) return std::string(kSettingsFileName);
+std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder,
+                                           const char* fileName) {
+  if (osIndex <= 3) return std::string(fileName);
   struct stat st {};
   if (publicFolder.empty() || ::stat(publicFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return std::nullopt;
   }
-  return publicFolder + "/" + kSettingsFileName;
+  return publicFolder + "/" + fileName;
+}
+
+int CreateSettingsFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return ENOENT;
+  // Each component in turn from the root; existing ones are left as they are.
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0700) != 0) {
+      const int e = errno;
+      struct stat st {};
+      if (e != EEXIST) return e;
+      if (::stat(part.c_str(), &st) != 0) return errno;  // a dangling link: ENOENT
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
+int RemoveStaleSettingsTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  // mkstemp's six characters replace "XXXXXX": letters and digits.
+  auto isTemporary = [&](const char* entry) {
+    const std::string_view e(entry);
+    if (e.size() != name.size() + 7 || e.substr(0, name.size()) != name || e[name.size()] != '.')
+      return false;
+    for (const char c : e.substr(name.size() + 1)) {
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+        return false;
+    }
+    return true;
+  };
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isTemporary(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;  // only our own regular files
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+int SetAsideDamagedSettings(const std::string& path) {
+  // rename replaces an older copy at once: exactly one is kept.
+  return ::rename(path.c_str(), (path + kDamagedSettingsSuffix).c_str()) == 0 ? 0 : errno;
 }
 
 SettingsIoError WriteSettingsLine(const std::string& path, std::string_view text) {
   const std::string folder = FolderOf(path);
+  // What an earlier writer killed before its rename left behind.
+  RemoveStaleSettingsTemporaries(path);
   std::string temp = path + ".XXXXXX";
   // mkstemp creates the file 0600, exclusively: no other file is opened.
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -77,18 +132,20 @@ SettingsIoError WriteSettingsLine(const std::string& path, std::string_view text
     ::unlink(temp.c_str());
     return error;
   }
-  // The rename is on the disk only once the folder is.
+  // The rename is on the disk only once the folder is: a failure here is
+  // the caller's to know (the new text is in place but may not survive a
+  // power loss).
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return 0;
+  if (dirFd < 0) return errno;
+  if (::fsync(dirFd) != 0) error = errno;
+  ::close(dirFd);
+  return error;
 }
 
-std::optional<SettingsFields> ReadSettingsFieldsFrom(std::FILE* stream) {
+std::optional<SettingsFields> ReadSettingsFieldsFrom(std::FILE* stream, std::size_t maxLineBytes) {
   SettingsFields fields;
   std::string piece;
+  std::size_t lineBytes = 0;  // bytes of the line read so far, line end excluded
   // Reading stops at the first line feed; a carriage return is held back one
   // character, since right before the line feed it belongs to the line end.
   bool pendingCr = false;
@@ -101,6 +158,10 @@ std::optional<SettingsFields> ReadSettingsFieldsFrom(std::FILE* stream) {
     if (c == '\n') {
       pendingCr = false;  // the carriage return was part of the line end
       break;
+    }
+    if (maxLineBytes != kUnboundedSettingsLine && ++lineBytes > maxLineBytes) {
+      errno = EFBIG;  // no record is this long: the rest is never read
+      return std::nullopt;
     }
     if (pendingCr) {
       piece.push_back('\r');
@@ -123,7 +184,8 @@ std::optional<SettingsFields> ReadSettingsFieldsFrom(std::FILE* stream) {
   return fields;
 }
 
-std::optional<SettingsFields> ReadSettingsFields(const std::string& path, SettingsIoError* error) {
+std::optional<SettingsFields> ReadSettingsFields(const std::string& path, SettingsIoError* error,
+                                                 std::size_t maxLineBytes) {
   auto fail = [&](int e) -> std::optional<SettingsFields> {
     if (error) *error = e;
     return std::nullopt;
@@ -143,7 +205,8 @@ std::optional<SettingsFields> ReadSettingsFields(const std::string& path, Settin
     ::close(fd);
     return fail(e);
   }
-  auto fields = ReadSettingsFieldsFrom(stream);
+  errno = 0;
+  auto fields = ReadSettingsFieldsFrom(stream, maxLineBytes);
   const int e = errno;
   std::fclose(stream);  // closed before the caller applies anything
   if (!fields) return fail(e ? e : EIO);

@@ -18,6 +18,16 @@
 inline constexpr const char* kSettingsFileName = "LumoraData.bin";
 inline constexpr char kFieldDelimiter = '|';
 
+// The longest first line the window's restore reads: a real record is at
+// most 17 fields of 11 characters and 16 delimiters (203 bytes), so 64 KiB
+// is far above any, and a longer line is no record but a damaged file,
+// found without reading (or holding) more of it than this.
+inline constexpr std::size_t kMaxSettingsLineBytes = 64 * 1024;
+// No bound on the line (the reader's default).
+inline constexpr std::size_t kUnboundedSettingsLine = 0;
+// The suffix of the one copy of a damaged settings file that is kept aside.
+inline constexpr const char* kDamagedSettingsSuffix = ".damaged";
+
 // The full record has 17 fields; a reader never needs more than those, so the
 // line reader keeps the texts of the first 17 and only counts the rest.
 inline constexpr std::size_t kFullRecordFields = 17;
@@ -33,7 +43,26 @@ std::string GetPublicFolder();
 // (resolved against the current directory); 4 and above give
 // `publicFolder` + "/" + the file name, or nothing when `publicFolder` is not
 // an existing directory (a missing, dangling or non-folder path).
-std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder);
+std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder,
+                                           const char* fileName = kSettingsFileName);
+
+// Creates `folder` and any missing parents, each new one readable and
+// writable by its owner only (0700), as the XDG base-directory rule asks of
+// a configuration folder that a file is to be written to. 0 when the folder
+// exists afterwards, else the errno of the step that failed (ENOTDIR for a
+// file in the way, ENOENT for a dangling symbolic link, EACCES, ...).
+int CreateSettingsFolder(const std::string& folder);
+
+// Removes what a writer killed between creating its temporary file and
+// renaming it left behind: the regular files beside `path` named like its
+// temporaries (the file name, a dot and six letters or digits). Only one
+// program writes a settings file at a time (the one-copy rule), so none of
+// these is in use. Returns how many were removed.
+int RemoveStaleSettingsTemporaries(const std::string& path);
+
+// Moves a damaged settings file aside to `path` + ".damaged", replacing an
+// older one there (one is kept). 0 on success, else the errno.
+int SetAsideDamagedSettings(const std::string& path);
 
 // Result of a write or a read: 0 on success, else the errno of the step that
 // failed (ENOENT, EACCES, EISDIR, ENOSPC, ...).
@@ -43,9 +72,12 @@ using SettingsIoError = int;
 // The new text goes to a temporary file in the same folder, is flushed to
 // the disk, then renamed over the old file, and the folder is flushed too:
 // a crash or a failure at any point leaves the old file or the new one,
-// never a torn, empty or mixed one. A symbolic link at `path` is replaced by
+// never a torn, empty or mixed one (a crash between the temporary's creation
+// and the rename leaves the temporary, which the next write or start removes:
+// RemoveStaleSettingsTemporaries). A symbolic link at `path` is replaced by
 // a regular file (never followed to write elsewhere); the file is readable
-// and writable by its owner only (0600).
+// and writable by its owner only (0600). A failed flush of the folder is
+// reported too: the new text is in place but may not survive a power loss.
 SettingsIoError WriteSettingsLine(const std::string& path, std::string_view text);
 
 // The fields of a record's first line: the texts of the first 17 non-empty
@@ -62,11 +94,16 @@ struct SettingsFields {
 // and splits it at "|" as SplitFields does. Everything after the first line
 // is never read. Holds no more than the first line's text in memory.
 // nullopt (with the errno in `error` when given) when the file cannot be
-// opened or read or is not a regular file.
+// opened or read or is not a regular file, and (EFBIG) when `maxLineBytes`
+// is not kUnboundedSettingsLine and the first line is longer: reading then
+// stops after that many bytes.
 std::optional<SettingsFields> ReadSettingsFields(const std::string& path,
-                                                 SettingsIoError* error = nullptr);
-// The same for a stream already open at the line's start (the fuzzer's way in).
-std::optional<SettingsFields> ReadSettingsFieldsFrom(std::FILE* stream);
+                                                 SettingsIoError* error = nullptr,
+                                                 std::size_t maxLineBytes = kUnboundedSettingsLine);
+// The same for a stream already open at the line's start (the fuzzer's way
+// in); nullopt with errno EFBIG for a line over the bound.
+std::optional<SettingsFields> ReadSettingsFieldsFrom(
+    std::FILE* stream, std::size_t maxLineBytes = kUnboundedSettingsLine);
 
 // Splits `text` at every occurrence of `delimiter`, dropping empty pieces:
 // "1||2" gives 1 and 2, "|5|" gives 5, "" and "||" give nothing.

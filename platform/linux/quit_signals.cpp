@@ -11,6 +11,11 @@ namespace plat {
 namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
+// Which of kSignals got our handler: a signal ignored when the process
+// started (nohup's SIGHUP, SIGINT of a job started in the background by a
+// shell without job control) is a wish of whoever started it, and stays
+// ignored.
+bool g_installed[3] = {};
 // The pipe's write end for the handler: an async-signal-safe write is all it does.
 std::atomic<int> g_writeFd{-1};
 
@@ -33,12 +38,20 @@ QuitSignals::QuitSignals() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+  for (int i = 0; i < 3; ++i) {
+    g_installed[i] = false;
+    if (sigaction(kSignals[i], nullptr, &g_previous[i]) != 0) continue;
+    if (g_previous[i].sa_handler == SIG_IGN) continue;
+    g_installed[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
 }
 
 QuitSignals::~QuitSignals() {
   if (m_readFd < 0) return;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (g_installed[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
   g_writeFd.store(-1);
   ::close(m_readFd);
   ::close(m_writeFd);

@@ -15,17 +15,24 @@ struct QtLinkNotifier::Request {
 };
 
 namespace {
-const QEvent::Type kLinkMessageEvent = static_cast<QEvent::Type>(QEvent::User + 9996);
+// Registered with Qt, so that no other user type (of a library, a plugin)
+// can share the number.
+QEvent::Type LinkMessageEventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 // Carries a shared request, so that a sender released by Close() can leave
 // while its event is still queued.
 class LinkMessageEvent : public QEvent {
  public:
   explicit LinkMessageEvent(std::shared_ptr<void> request)
-      : QEvent(kLinkMessageEvent), m_request(std::move(request)) {}
+      : QEvent(LinkMessageEventType()), m_request(std::move(request)) {}
   std::shared_ptr<void> m_request;
 };
 }  // namespace
+
+int QtLinkNotifier::EventType() { return LinkMessageEventType(); }
 
 QtLinkNotifier::QtLinkNotifier(MessageHandler* handler) : m_handler(handler) {}
 
@@ -57,7 +64,7 @@ bool QtLinkNotifier::IsClosed() const {
 }
 
 bool QtLinkNotifier::event(QEvent* e) {
-  if (e->type() != kLinkMessageEvent) return QObject::event(e);
+  if (e->type() != LinkMessageEventType()) return QObject::event(e);
   std::shared_ptr<Request> request;
   {
     // The sender built the event under m_mutex and holds it until it waits:

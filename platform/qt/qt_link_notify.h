@@ -25,6 +25,10 @@ class QtLinkNotifier : public QObject, public LinkNotifyTarget {
   void Close();
   bool IsClosed() const;
 
+  // The Qt event type that carries the messages: registered with Qt at its
+  // first use, so no other part of the process can use the same number.
+  static int EventType();
+
  protected:
   bool event(QEvent* e) override;
 

@@ -27,6 +27,7 @@ TEST(CommandLine, AnswersEachKindOfArgument) {
       {{"--version"}, false, 0, "Lumora 2.0.4\n", ""},
       {{"-v"}, false, 0, "Lumora 2.0.4\n", ""},
       {{"--help"}, false, 0, "Usage: lumora [options]", ""},
+      {{"--help-all"}, false, 0, "Usage: lumora [options]", ""},  // understood, not offered
       {{"-h"}, false, 0, "--version", ""},
       // Qt's own options pass through to QApplication, with their values.
       {{"-platform", "offscreen"}, true, 0, "", ""},
@@ -48,6 +49,35 @@ TEST(CommandLine, AnswersEachKindOfArgument) {
         << what.toStdString() << ": " << o.err.toStdString();
     EXPECT_EQ(o.out.isEmpty(), *c.out == '\0') << what.toStdString();
     EXPECT_EQ(o.err.isEmpty(), *c.err == '\0') << what.toStdString();
+    EXPECT_FALSE(o.out.contains(QStringLiteral("help-all"))) << what.toStdString();
+  }
+}
+
+TEST(CommandLine, AGraphicalSessionIsNeededUnlessAnotherPlatformIsAsked) {
+  struct Case {
+    QStringList args;  // after the program's name
+    const char* qpa;   // QT_QPA_PLATFORM
+    const char* display;
+    const char* wayland;
+    bool missing;
+  };
+  const Case cases[] = {
+      {{}, "", "", "", true},
+      {{}, "", ":1", "", false},
+      {{}, "", "", "wayland-0", false},
+      {{}, "xcb", "", "", true},
+      {{}, "wayland;xcb", "", "", true},
+      {{}, "offscreen", "", "", false},
+      {{"-platform", "offscreen"}, "", "", "", false},
+      {{"--platform=vnc:size=800x600"}, "xcb", "", "", false},
+      {{"-platform", "xcb"}, "offscreen", "", "", true},  // the argument wins
+      {{"-display", ":3"}, "", "", "", false},
+  };
+  for (const Case& c : cases) {
+    const QString message =
+        MissingSessionMessage(QStringList{"lumora"} + c.args, QString::fromUtf8(c.qpa),
+                              QString::fromUtf8(c.display), QString::fromUtf8(c.wayland));
+    EXPECT_EQ(!message.isEmpty(), c.missing) << c.args.join(' ').toStdString() << " " << c.qpa;
   }
 }
 
@@ -58,13 +88,13 @@ struct ProgramRun {
 
 // The program with no display at all: any attempt to open a window would
 // end it with Qt's "could not connect to display" abort instead.
-ProgramRun RunProgram(const QStringList& args) {
+ProgramRun RunProgram(const QStringList& args, const char* program = LUMORA_PROGRAM) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     env.remove(QString::fromLatin1(name));
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral(LUMORA_PROGRAM), args);
+  p.start(QString::fromUtf8(program), args);
   EXPECT_TRUE(p.waitForFinished(10000));
   return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                     p.readAllStandardOutput(), p.readAllStandardError()};
@@ -87,6 +117,36 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
   EXPECT_EQ(
       wrong.err,
       QByteArray("lumora: Unknown option 'colour'.\nTry 'lumora --help' for more information.\n"));
+}
+
+// Started with no display at all, the programs say so in one line and end
+// with status 1 (Qt would abort, status 134, advising a reinstall).
+TEST(CommandLine, WithoutADisplayTheProgramsSaySoAndEnd) {
+  for (const char* program : {LUMORA_PROGRAM, LUMORA_DEMO_PROGRAM}) {
+    const ProgramRun run = RunProgram({}, program);
+    EXPECT_EQ(run.exitCode, 1) << program;
+    EXPECT_EQ(
+        run.err,
+        QByteArray("Lumora needs a graphical session: no DISPLAY or WAYLAND_DISPLAY is set\n"))
+        << program;
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+}
+
+// The demo answers its command line like the program, and its help says
+// where it keeps its settings.
+TEST(CommandLine, TheDemoAnswersWithoutADisplay) {
+  const ProgramRun help = RunProgram({"--help"}, LUMORA_DEMO_PROGRAM);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains("Usage: lumora-demo [options]")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("LumoraDemoData.bin")) << help.out.toStdString();
+  const ProgramRun version = RunProgram({"--version"}, LUMORA_DEMO_PROGRAM);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, QByteArray("Lumora 2.0.4\n"));
+  const ProgramRun wrong = RunProgram({"--bogus"}, LUMORA_DEMO_PROGRAM);
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_TRUE(wrong.err.contains("lumora-demo: Unknown option 'bogus'."))
+      << wrong.err.toStdString();
 }
 
 }  // namespace

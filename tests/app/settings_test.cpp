@@ -1,6 +1,7 @@
 // What the window restores at start and saves at a close request, through the
 // real window on the simulated pad, with a private settings folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -239,4 +240,124 @@ TEST(SettingsRestore, UnreadableFileStartsFromTheDefaults) {
   EXPECT_EQ(d.m_captureSwitch.m_on, 0);
   d.SaveSettings();  // reported in the log; the window goes on
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/LumoraData.bin"));
+}
+
+namespace {
+// The lumora.settings warnings said while it lives.
+class SettingsWarnings {
+ public:
+  SettingsWarnings() {
+    s_current = this;
+    m_previous = qInstallMessageHandler(&Capture);
+  }
+  ~SettingsWarnings() {
+    qInstallMessageHandler(m_previous);
+    s_current = nullptr;
+  }
+  QStringList texts;
+
+ private:
+  static void Capture(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (s_current && type == QtWarningMsg &&
+        QLatin1String(context.category) == QLatin1String("lumora.settings"))
+      s_current->texts << text;
+  }
+  static inline SettingsWarnings* s_current = nullptr;
+  QtMessageHandler m_previous = nullptr;
+};
+
+// The state of a first start: what the default short record restores.
+void ExpectFirstStartState(CLumora20Dlg& d) {
+  EXPECT_EQ(d.m_leftColor, (Rgb{255, 0, 0}));
+  EXPECT_EQ(d.m_rightColor, (Rgb{255, 0, 0}));
+  EXPECT_EQ(d.m_zoneMask, 3);
+  EXPECT_EQ(d.m_leftSwitch.m_on + d.m_rightSwitch.m_on, 2);
+  EXPECT_EQ(PressedMode(d), 1);
+  EXPECT_EQ(d.m_powerButton.m_on, 1);
+  EXPECT_EQ(d.m_captureSwitch.m_on, 0);
+  EXPECT_FALSE(d.m_musicTimer.isActive());
+  EXPECT_EQ(d.m_brightnessSlider.m_value, 100);
+  EXPECT_EQ(d.m_savedMode, 1);
+}
+}  // namespace
+
+// A file that holds no record (fewer fields than the restore's first step
+// reads, or a line longer than any record) starts like a first start: the
+// defaults, written anew; the file is kept aside once and one warning says so.
+// Records that give fields are not touched (DamagedRecordsApplyWhatCameBeforeTheGap).
+TEST(SettingsRestore, AFileWithoutARecordIsKeptAsideAndTheStartIsAFirstStart) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>(0x80 + (i * 37) % 128));
+  const std::string cases[] = {
+      "", "|||", "7|8", "\r\n255|0|0|50|3|1|0", binary, std::string(70 * 1024, '5') + "|0|0|50",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::Message() << bytes.size() << " bytes: " << bytes.substr(0, 20));
+    SettingsWarnings warnings;
+    Restored r(bytes);
+    CLumora20Dlg& d = r.d();
+    ExpectFirstStartState(d);
+    EXPECT_EQ(ReadFile(r.Path()), "255|0|0|50|3|1|0");
+    EXPECT_EQ(ReadFile(r.Path() + ".damaged"), bytes);
+    ASSERT_EQ(warnings.texts.size(), 1) << warnings.texts.join('\n').toStdString();
+    EXPECT_TRUE(warnings.texts[0].contains(QStringLiteral(".damaged")));
+    d.SaveSettings();  // the next close saves a whole record
+    EXPECT_EQ(ReadFile(r.Path()), "255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50");
+  }
+  // A later damaged file replaces the copy kept aside: one is kept.
+  TempDir dir("lumora-settings-window");
+  const std::string path = dir.Path() + "/LumoraData.bin";
+  for (const char* bytes : {"first", "second"}) {
+    WriteFile(path, bytes);
+    WindowHarness w({.padPlugged = false, .settingsFolder = dir.Path()});
+  }
+  EXPECT_EQ(ReadFile(path + ".damaged"), "second");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 2u);
+}
+
+// The programs create their missing configuration folder (0700) when they
+// save, as the XDG base-directory rule asks; the start still takes the
+// road of a missing folder (defaults in memory, nothing written). A save
+// that cannot happen says why.
+TEST(SettingsSave, AMissingFolderIsCreatedAtTheSaveOrTheSaveIsLogged) {
+  TempDir dir("lumora-settings-window");
+  const std::string folder = dir.Path() + "/home/.config";
+  {
+    SettingsWarnings warnings;
+    WindowHarness w({.padPlugged = false, .settingsFolder = folder, .createSettingsFolder = true});
+    EXPECT_EQ(w.window->m_brightnessSlider.m_value, 50);  // the defaults in memory
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/home"));
+    w.window->SaveSettings();
+    EXPECT_EQ(ReadFile(folder + "/LumoraData.bin"), "255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50");
+    for (const std::string& f : {dir.Path() + "/home", folder}) {
+      struct stat st {};
+      ASSERT_EQ(stat(f.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << f;
+    }
+    EXPECT_TRUE(warnings.texts.isEmpty()) << warnings.texts.join('\n').toStdString();
+  }
+  // Saves that cannot happen: one line each, with the reason.
+  WriteFile(dir.Path() + "/file", "x");
+  struct Case {
+    std::string folder;
+    bool create;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", true, "HOME is not set"},
+      {dir.Path() + "/file/.config", true, "Not a directory"},
+      {dir.Path() + "/missing", false, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SettingsWarnings warnings;
+    WindowHarness w(
+        {.padPlugged = false, .settingsFolder = c.folder, .createSettingsFolder = c.create});
+    w.window->SaveSettings();
+    w.window->SaveSettings();
+    ASSERT_EQ(warnings.texts.size(), 2) << c.folder;
+    EXPECT_TRUE(warnings.texts[0].contains(QString::fromUtf8(c.reason)))
+        << warnings.texts[0].toStdString();
+  }
 }

@@ -26,6 +26,7 @@ void WindowHarness::Start() {
   backends.hid = &hid;
   backends.createMeter = audio.Factory();
   backends.publicFolder = [folder = options.settingsFolder] { return folder; };
+  backends.createSettingsFolder = options.createSettingsFolder;
   if (options.osIndex >= 0) backends.versionIndex = [index = options.osIndex] { return index; };
   backends.trayAvailable = [available = options.trayAvailable] { return available; };
   window = std::make_unique<CLumora20Dlg>(backends);

@@ -38,6 +38,8 @@ class WindowHarness {
     // The folder of the settings file; empty: none, so the window starts from
     // the defaults in memory and saves nothing.
     std::string settingsFolder{};
+    // Whether a save creates a missing settings folder, as the programs do.
+    bool createSettingsFolder = false;
     int osIndex = -1;            // the system's version index; -1: this system's
     bool trayAvailable = false;  // whether a tray host shows the icon
   };

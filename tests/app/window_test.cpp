@@ -524,3 +524,58 @@ TEST(MainWindow, TheSettleAfterAVersionReportKeepsTheWindowRunning) {
 }
 
 }  // namespace
+
+TEST(MainWindow, EscapeClosesTheOpenMenuAndOnlyThat) {
+  WindowHarness w;
+  ASSERT_TRUE(w.WaitAttached());
+  CLumora20Dlg& d = *w.window;
+  w.Click(23, 19);
+  ASSERT_TRUE(d.m_fileMenu.isVisible());
+  ASSERT_EQ(QWidget::mouseGrabber(), &d.m_fileMenu);
+  QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(d.m_fileMenu.isVisible());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);  // clicks reach the controls again
+  // Escape with no menu open changes nothing; the window stays.
+  QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(d.isVisible());
+  w.Click(23, 19);
+  EXPECT_TRUE(d.m_fileMenu.isVisible());  // and the menu opens again
+}
+
+TEST(MainWindow, ASecondInitialisationDoesNothing) {
+  WindowHarness w({.padPlugged = true});
+  CLumora20Dlg& d = *w.window;
+  const auto controls = d.findChildren<QWidget*>().size();
+  EXPECT_TRUE(d.Initialise());  // would assign to the running monitor's thread
+  EXPECT_EQ(d.findChildren<QWidget*>().size(), controls);
+  ASSERT_TRUE(w.WaitAttached());
+}
+
+// Where clicks in other windows never reach the menu (Wayland), a focus
+// change closes it: one watch however often the menu opens.
+TEST(MainWindow, TheMenusFocusWatchIsOneConnection) {
+  WindowHarness w;
+  CLumora20Dlg& d = *w.window;
+  // QObject::receivers is protected; its pointer is QObject's to call.
+  struct Peek : QObject {
+    static int Receivers(const QObject* o, const char* signal) {
+      return (o->*(&Peek::receivers))(signal);
+    }
+  };
+  const char* signal = SIGNAL(focusWindowChanged(QWindow*));
+  const int before = Peek::Receivers(qApp, signal);
+  for (int i = 0; i < 5; ++i) {
+    d.m_fileMenu.show();
+    d.WatchFocusForMenu();
+    d.m_fileMenu.hide();
+  }
+  EXPECT_EQ(Peek::Receivers(qApp, signal), before + 1);
+  // The focus goes elsewhere: the open menu closes, and the watch goes.
+  d.m_fileMenu.show();
+  d.WatchFocusForMenu();
+  QWindow other;
+  other.show();
+  other.requestActivate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !d.m_fileMenu.isVisible(); }, 2000));
+  EXPECT_EQ(Peek::Receivers(qApp, signal), before);
+}

@@ -84,7 +84,7 @@ wait_for 10 logged 'minimised: no tray to hide to' || fail "the minimise mark di
 window_shown || fail "without a tray the window was hidden out of reach"
 kill -TERM "$program_pid"
 ends_with 10 0
-[ "$(cat "$work/config/LumoraData.bin")" = "255|0|0|50|3|1|0" ] || fail "SIGTERM saved the settings"
+[ "$(cat "$work/config/LumoraDemoData.bin")" = "255|0|0|50|3|1|0" ] || fail "SIGTERM saved the settings"
 
 # 2. A tray that appears after the start: the icon docks, hiding works.
 start_program
@@ -116,7 +116,7 @@ window_shown || fail "Escape closed the window"
 kill -0 "$program_pid" || fail "Escape ended the program"
 xdotool key --window "$(question_window)" alt+y
 ends_with 10 0
-[ -s "$work/config/LumoraData.bin" ] || fail "the close road did not save"
-grep -q '^255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50$' "$work/config/LumoraData.bin" ||
-  fail "the close road saved $(cat "$work/config/LumoraData.bin")"
+[ -s "$work/config/LumoraDemoData.bin" ] || fail "the close road did not save"
+grep -q '^255|0|0|50|3|1|0|255|0|0|255|0|0|1|1|50|50$' "$work/config/LumoraDemoData.bin" ||
+  fail "the close road saved $(cat "$work/config/LumoraDemoData.bin")"
 echo "tray and quitting on X: all checks passed"

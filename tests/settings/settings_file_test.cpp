@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -22,7 +24,28 @@
 
 namespace fs = std::filesystem;
 
+// The settings tests link with -Wl,--wrap=fsync: while set, a flush of a
+// folder fails as a disk's I/O error would.
+bool g_failFolderFsync = false;
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+  struct stat st {};
+  if (g_failFolderFsync && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return __real_fsync(fd);
+}
+
 namespace {
+// The names in a folder, sorted.
+std::vector<std::string> EntriesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void WriteRaw(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -357,8 +380,100 @@ TEST(SettingsFile, KilledWhileSavingLeavesOldOrNewRecord) {
     const std::string now = ReadRaw(path);
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": \"" << now << "\"";
     (now == a ? sawA : sawB)++;
+    // A kill before the rename leaves that save's temporary, and only that
+    // one: each save first removes what an earlier killed one left.
+    ASSERT_LE(EntriesIn(dir.Path()).size(), 2u) << "round " << round;
   }
   // Both records were seen: the kills did land among the saves.
   EXPECT_GT(sawA, 0);
   EXPECT_GT(sawB, 0);
+  // The next start removes the last one: no stray file remains.
+  RemoveStaleSettingsTemporaries(path);
+  EXPECT_EQ(EntriesIn(dir.Path()), std::vector<std::string>{"LumoraData.bin"});
+}
+
+TEST(SettingsFile, StaleTemporariesAreRemovedAndNothingElse) {
+  TempDir dir("lumora-settings");
+  const std::string path = dir.Path() + "/LumoraData.bin";
+  for (const char* name : {"LumoraData.bin", "LumoraData.bin.a1B2c3", "LumoraData.bin.zzzzzz",
+                           "LumoraData.bin.damaged", "LumoraData.bin.abc", "LumoraData.bin.ab-d12",
+                           "LumoraDemoData.bin.a1B2c3", "other.a1B2c3"})
+    WriteRaw(dir.Path() + "/" + name, "x");
+  fs::create_directory(dir.Path() + "/LumoraData.bin.folder");  // not a file: kept
+  EXPECT_EQ(RemoveStaleSettingsTemporaries(path), 2);
+  EXPECT_EQ(
+      EntriesIn(dir.Path()),
+      (std::vector<std::string>{"LumoraData.bin", "LumoraData.bin.ab-d12", "LumoraData.bin.abc",
+                                "LumoraData.bin.damaged", "LumoraData.bin.folder",
+                                "LumoraDemoData.bin.a1B2c3", "other.a1B2c3"}));
+  EXPECT_EQ(RemoveStaleSettingsTemporaries(dir.Path() + "/missing-folder/LumoraData.bin"), 0);
+}
+
+// A flush of the folder that fails (an I/O error of the disk) is reported:
+// the new text is in place, but the caller must not count on it.
+TEST(SettingsFile, FailedFolderFlushIsReported) {
+  TempDir dir("lumora-settings");
+  const std::string path = dir.Path() + "/LumoraData.bin";
+  g_failFolderFsync = true;
+  const SettingsIoError error = WriteSettingsLine(path, "1|2|3");
+  g_failFolderFsync = false;
+  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(ReadRaw(path), "1|2|3");
+  EXPECT_EQ(WriteSettingsLine(path, "4|5|6"), 0);
+}
+
+TEST(SettingsFile, BoundedReadStopsAtTheBoundAndSaysTooLong) {
+  TempDir dir("lumora-settings");
+  const std::string path = dir.Path() + "/LumoraData.bin";
+  const std::string record = "255|0|0|50|3|1|0";
+  struct Case {
+    std::string bytes;
+    bool read;  // false: too long (EFBIG)
+  };
+  const Case cases[] = {
+      {record, true},
+      {std::string(kMaxSettingsLineBytes, '7'), true},
+      {std::string(kMaxSettingsLineBytes + 1, '7'), false},
+      {record + "\n" + std::string(4 * kMaxSettingsLineBytes, '7'), true},  // never read
+      {std::string(4 * 1024 * 1024, '1'), false},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(path, c.bytes);
+    SettingsIoError error = 0;
+    const auto fields = ReadSettingsFields(path, &error, kMaxSettingsLineBytes);
+    EXPECT_EQ(fields.has_value(), c.read) << c.bytes.size();
+    EXPECT_EQ(error, c.read ? 0 : EFBIG) << c.bytes.size();
+  }
+  // Reading stops right after the bound: the rest of a huge line is never read.
+  std::FILE* stream = std::fopen(path.c_str(), "r");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_FALSE(ReadSettingsFieldsFrom(stream, kMaxSettingsLineBytes).has_value());
+  EXPECT_LE(std::ftell(stream), static_cast<long>(kMaxSettingsLineBytes + 1));
+  std::fclose(stream);
+}
+
+TEST(SettingsFolder, CreatedOwnerOnlyWithItsParents) {
+  TempDir dir("lumora-settings");
+  const std::string nested = dir.Path() + "/home/.config";
+  ASSERT_EQ(CreateSettingsFolder(nested), 0);
+  for (const std::string& f : {dir.Path() + "/home", nested}) {
+    struct stat st {};
+    ASSERT_EQ(stat(f.c_str(), &st), 0) << f;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << f;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << f;
+  }
+  EXPECT_EQ(CreateSettingsFolder(nested), 0);        // already there
+  EXPECT_EQ(CreateSettingsFolder(nested + "/"), 0);  // a trailing slash
+  WriteRaw(dir.Path() + "/file", "x");
+  struct Case {
+    std::string folder;
+    int error;
+  };
+  fs::create_symlink(dir.Path() + "/nowhere", dir.Path() + "/dangling");
+  const Case failures[] = {
+      {dir.Path() + "/file", ENOTDIR},    {dir.Path() + "/file/sub", ENOTDIR},
+      {dir.Path() + "/dangling", ENOENT}, {"", ENOENT},
+      {"relative/folder", ENOENT},
+  };
+  for (const Case& c : failures) EXPECT_EQ(CreateSettingsFolder(c.folder), c.error) << c.folder;
 }

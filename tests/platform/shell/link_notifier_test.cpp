@@ -92,3 +92,14 @@ TEST(LinkNotifier, ASendFromTheUiThreadIsADirectCall) {
 }
 
 }  // namespace
+
+namespace {
+TEST(LinkNotifier, CarriesItsMessagesInAnEventTypeRegisteredWithQt) {
+  const int type = plat::QtLinkNotifier::EventType();
+  EXPECT_GT(type, static_cast<int>(QEvent::User));
+  EXPECT_LE(type, static_cast<int>(QEvent::MaxUser));
+  EXPECT_EQ(plat::QtLinkNotifier::EventType(), type);  // one type for the process
+  // Taken: whoever asks Qt for that number gets another one.
+  EXPECT_NE(QEvent::registerEventType(type), type);
+}
+}  // namespace
