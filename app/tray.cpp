@@ -10,8 +10,8 @@
 #include <QPointer>
 
 #include "app/CLumora20Dlg.h"
-#include "app/log.h"
 #include "app/desktop.h"
+#include "app/log.h"
 
 namespace {
 // What DoModal returns on each road (the codes of a dialog's buttons).
