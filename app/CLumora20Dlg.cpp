@@ -177,6 +177,7 @@ LPARAM_T CLumora20Dlg::HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T
   CatchUpPreview();
   const LPARAM_T result = DispatchMessage(message, wParam, lParam);
   SyncPreviewTimer();
+  NoteStateTouched();
   return result;
 }
 
@@ -262,6 +263,7 @@ void CLumora20Dlg::OnVersionSettled() {
     HandleInputReport(report.data());
   }
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
@@ -602,11 +604,13 @@ void CLumora20Dlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   CatchUpPreview();
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::changeEvent(QEvent* event) {
@@ -618,6 +622,7 @@ void CLumora20Dlg::changeEvent(QEvent* event) {
   // even stays mapped); enabling updates again repaints it whole, once.
   setUpdatesEnabled(!minimised);
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::done(int) {

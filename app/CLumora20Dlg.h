@@ -196,6 +196,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Milliseconds on a monotonic clock for the catch-up (tests set a fake one).
   std::function<int64_t()> m_previewClock;
 
+  // Called after anything that may have changed what the window shows or
+  // holds: every message handled (controls, link), the end of the pad's
+  // settle, showing, hiding and minimising. Watchers (the session-bus
+  // interface) compare the state they publish; empty: nobody watches.
+  std::function<void()> m_onStateTouched;
+
   // Menu button and menu.
   LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);
   LPARAM_T OnMenuItem(WPARAM_T id, LPARAM_T code);
@@ -354,6 +360,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   LPARAM_T DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam);
   void HandleInputReport(const uint8_t* in);
   void OnVersionSettled();
+  void NoteStateTouched() {
+    if (m_onStateTouched && !m_destroyed) m_onStateTouched();
+  }
   bool m_destroyed = false;
   QEventLoop* m_runLoop = nullptr;  // DoModal's loop while it runs
   std::optional<int> m_endResult;   // EndRun was asked, with this result
