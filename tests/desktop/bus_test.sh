@@ -233,7 +233,10 @@ wait_for 10 hide_to_tray || fail "the minimise mark did not hide the window to t
 "$demo" >"$work/second.log" 2>&1 &
 second=$!
 pids+=("$second")
-wait_for 10 window_shown || fail "a second start did not bring the running window back"
+# (The second copy's message has the same caption: look for the first copy's.)
+demo_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$demo_pid" --name '^Lumora 2\.0$')" ]; }
+wait_for 10 demo_shown || fail "a second start did not bring the running window back"
+prop_is WindowVisible true || fail "WindowVisible after a second start"
 kill "$second"
 
 # ---- Quit ---------------------------------------------------------------------------
