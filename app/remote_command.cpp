@@ -76,12 +76,15 @@ ParsedCommand ParseCommand(const std::vector<std::string>& arguments) {
   for (const CommandWord& c : kCommands) {
     if (c.word == arguments[0]) out.kind = c.kind;
   }
-  for (std::size_t i = 1; i < arguments.size() && out.error.empty(); ++i) {
-    const std::string_view a = arguments[i];
-    if (IsHelp(a)) {
+  // --help anywhere after the command wins over whatever else is wrong.
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (IsHelp(arguments[i])) {
       out.help = true;
       return out;
     }
+  }
+  for (std::size_t i = 1; i < arguments.size() && out.error.empty(); ++i) {
+    const std::string_view a = arguments[i];
     switch (out.kind) {
       case CommandKind::kSet: {
         if (a.size() < 3 || a.substr(0, 2) != "--") {
