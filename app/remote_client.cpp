@@ -137,6 +137,21 @@ int Set(QDBusConnection& bus, const remote::SetOptions& s) {
   if (s.brightness) calls.push_back(Call(QStringLiteral("SetBrightness"), {uint(*s.brightness)}));
   if (s.interval) calls.push_back(Call(QStringLiteral("SetInterval"), {uint(*s.interval)}));
   if (s.lights) calls.push_back(Call(QStringLiteral("SetLightsOn"), {*s.lights}));
+  for (const QDBusMessage& call : calls) {
+    if (const int status = Send(bus, call)) return status;
+  }
+  calls.clear();
+  if (s.toggleLights) {
+    // Read when its turn comes: the calls before may have changed it.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kBusServiceName), QString::fromLatin1(kBusObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QString::fromLatin1(kBusInterfaceName) << QStringLiteral("LightsOn");
+    QDBusMessage reply;
+    if (const int status = Send(bus, get, &reply)) return status;
+    const bool on = qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
+    calls.push_back(Call(QStringLiteral("SetLightsOn"), {!on}));
+  }
   if (s.music) calls.push_back(Call(QStringLiteral("SetMusicMode"), {*s.music}));
   for (const QDBusMessage& call : calls) {
     if (const int status = Send(bus, call)) return status;

@@ -44,8 +44,15 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
     if (!once(out.interval)) return;
     if (!(out.interval = ParseNumber(value, kMaxInterval))) bad("a whole number 0..255");
   } else if (name == "lights") {
-    if (!once(out.lights)) return;
-    if (!(out.lights = ParseOnOff(value))) bad("on or off");
+    if (out.toggleLights || !once(out.lights)) {
+      error = "option --lights given twice";
+      return;
+    }
+    if (value == "toggle") {
+      out.toggleLights = true;
+    } else if (!(out.lights = ParseOnOff(value))) {
+      bad("on, off or toggle");
+    }
   } else if (name == "music") {
     if (!once(out.music)) return;
     if (!(out.music = ParseOnOff(value))) bad("on or off");
@@ -55,7 +62,8 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
 }
 
 bool AnySet(const SetOptions& s) {
-  return s.zones || s.mode || s.color || s.brightness || s.interval || s.lights || s.music;
+  return s.zones || s.mode || s.color || s.brightness || s.interval || s.lights || s.toggleLights ||
+         s.music;
 }
 
 }  // namespace
@@ -139,7 +147,7 @@ std::string HelpText(CommandKind kind) {
              "  --color '#rrggbb'            the colour of the selected zones\n"
              "  --brightness 0..100\n"
              "  --interval 0..255            effect speed (Flash, Breathe, Auto 1, Auto 2)\n"
-             "  --lights on|off\n"
+             "  --lights on|off|toggle\n"
              "  --music on|off               Capture sound\n";
     case CommandKind::kGet:
       return "Usage: lumora get [--json] [PROPERTY]...\n"

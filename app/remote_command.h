@@ -1,7 +1,7 @@
 // The command line's scripting commands, read before anything else of the
 // program starts:
 //   lumora set [--zones Z] [--mode M] [--color #rrggbb] [--brightness N]
-//              [--interval N] [--lights on|off] [--music on|off]
+//              [--interval N] [--lights on|off|toggle] [--music on|off]
 //   lumora get [--json] [PROPERTY...]
 //   lumora show
 //   lumora quit
@@ -27,6 +27,7 @@ struct SetOptions {
   std::optional<unsigned> brightness;  // 0..kMaxBrightness
   std::optional<unsigned> interval;    // 0..kMaxInterval
   std::optional<bool> lights;
+  bool toggleLights = false;  // --lights toggle: the opposite of what LightsOn reads now
   std::optional<bool> music;
 };
 

@@ -54,6 +54,7 @@ TEST(RemoteCommand, SetReadsEveryOptionInEitherSpelling) {
   EXPECT_EQ(c.set.brightness, 80u);
   EXPECT_EQ(c.set.lights, true);
   EXPECT_EQ(c.set.music, false);
+  EXPECT_TRUE(ParseCommand({"set", "--lights=toggle"}).set.toggleLights);
 }
 
 TEST(RemoteCommand, GetTakesPropertiesInAnyCaseAndJson) {
@@ -82,7 +83,8 @@ TEST(RemoteCommand, UsageErrorsSayWhatWasWrong) {
       {{"set", "--color", "red"}, "--color: 'red' is not a colour #rrggbb"},
       {{"set", "--brightness", "101"}, "--brightness: '101' is not a whole number 0..100"},
       {{"set", "--interval", "256"}, "--interval: '256' is not a whole number 0..255"},
-      {{"set", "--lights", "yes"}, "--lights: 'yes' is not on or off"},
+      {{"set", "--lights", "yes"}, "--lights: 'yes' is not on, off or toggle"},
+      {{"set", "--lights", "toggle", "--lights", "on"}, "option --lights given twice"},
       {{"set", "--mode", "flash", "--mode=bright"}, "option --mode given twice"},
       {{"set", "--colour", "#000000"}, "unknown option --colour"},
       {{"set", "mode", "flash"}, "unexpected argument 'mode'"},

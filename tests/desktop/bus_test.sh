@@ -2,10 +2,11 @@
 # The scripting interface end to end: the demo program (simulated pad) on a
 # private session bus and a private Xvfb, driven by gdbus and by the `lumora`
 # command line, watched by dbus-monitor, clicked with xdotool.
-#   bus_test.sh DEMO_PROGRAM LUMORA_PROGRAM      (run under dbus-run-session)
+#   bus_test.sh DEMO_PROGRAM LUMORA_PROGRAM DESKTOP_ENTRY   (under dbus-run-session)
 set -euo pipefail
 demo=$(realpath "$1")
 cli=$(realpath "$2")
+desktop_entry=$(realpath "$3")
 . "$(dirname "$0")/session.sh" lumora-bus
 fail() {
   echo "FAIL: $*" >&2
@@ -219,12 +220,29 @@ status=0; "$cli" set --interval 30 2>"$work/err" || status=$?
 [ "$(prop Mode) $(prop Interval)" = "breathe 30" ] || fail "mode then Interval"
 "$cli" set --lights off && prop_is LightsOn false && prop_is Mode off || fail "set --lights off"
 
+# ---- The desktop entry's actions: the command line ----------------------------------
+action_exec() {
+  awk -v head="[Desktop Action $1]" '$0 == head {f = 1; next} /^\[/ {f = 0}
+                                     f && sub(/^Exec=lumora /, "") {print}' "$desktop_entry"
+}
+run_action() {
+  local args
+  args=$(action_exec "$1")
+  [ -n "$args" ] || fail "the desktop entry has no action $1 running lumora"
+  grep -q "^Actions=.*\b$1;" "$desktop_entry" || fail "action $1 is not listed in Actions="
+  eval "\"\$cli\" $args"
+}
+run_action lights && prop_is LightsOn true && prop_is Mode breathe ||
+  fail "the Lights on/off action did not switch the lights back on"
+run_action lights && prop_is LightsOn false || fail "the Lights on/off action did not switch off"
+run_action lights
+
 # ---- ShowWindow: hidden to a tray that then went away ------------------------------
 start_tray
 wait_for 10 hide_to_tray || fail "the minimise mark did not hide the window to the tray"
 wait_for 5 prop_is WindowVisible false || fail "WindowVisible stayed true"
 kill "$tray_pid"
-"$cli" show || fail "show"
+run_action show || fail "the Show window action"
 wait_for 5 window_shown || fail "show did not bring the window back"
 prop_is WindowVisible true || fail "WindowVisible after show"
 # A second start shows its message and brings the running copy to the front.
