@@ -67,8 +67,13 @@ start_demo() {
 }
 
 # expect OUTCOME METHOD ARGS...: OUTCOME is ok or an error name of the interface.
+# expect state PROPERTY VALUE: the property reads VALUE now.
 expect() {
   local want=$1; shift
+  if [ "$want" = state ]; then
+    prop_is "$1" "$2" || fail "$1 reads $(prop "$1"), expected $2"
+    return
+  fi
   if call "$@"; then
     [ "$want" = ok ] || fail "$* succeeded, expected $want"
   else
@@ -115,6 +120,7 @@ cases=(
   "InvalidArgument SetInterval 256"
   "ok SetLightsOn false"
   "ok SetLightsOn false"
+  "state Mode off"
   "Disabled SetInterval 10"
   "ok SetLightsOn true"
   "ok SetMusicMode true"
@@ -122,6 +128,8 @@ cases=(
   "Busy SetMode 'off'"
   "Busy SetLightsOn false"
   "Disabled SetInterval 10"
+  "state Mode flash"
+  "state Interval 255"
   "ok SetBrightness 60"
   "ok SetMusicMode false"
   "ok SetMode 'off'"
