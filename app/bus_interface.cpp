@@ -88,7 +88,8 @@ void BusInterface::Publish() {
 
 bool BusInterface::Fail(const char* name, const QString& message) {
   if (m_bus.Root()->calledFromDBus()) {
-    m_bus.Root()->sendErrorReply(QStringLiteral("org.lumora.Lumora1.Error.") + QLatin1String(name), message);
+    m_bus.Root()->sendErrorReply(QStringLiteral("org.lumora.Lumora1.Error.") + QLatin1String(name),
+                                 message);
   }
   return false;
 }
