@@ -4,6 +4,9 @@
 #include <QSocketNotifier>
 
 #include "app/CLumora20Dlg.h"
+#include "app/bus_interface.h"
+#include "app/remote_client.h"
+#include "app/session_bus.h"
 #include "platform/quit_signals.h"
 
 CLumora20App::CLumora20App(LumoraBackends backends, std::string lockDir)
@@ -11,8 +14,10 @@ CLumora20App::CLumora20App(LumoraBackends backends, std::string lockDir)
 
 bool CLumora20App::InitInstance() {
   if (!m_instanceLock.TryAcquire()) {
-    // Another copy runs: tell the user and end without a window. The running
-    // copy is neither told nor brought to the front.
+    // Another copy runs: tell the user and end without a window. Meanwhile
+    // the running copy brings its window to the front, so that a window
+    // hidden to a tray that has since gone away is never out of reach.
+    RaiseRunningCopy();
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kSecondInstanceCaption),
                     QString::fromUtf8(kSecondInstanceText), QMessageBox::Ok);
     box.exec();
@@ -24,6 +29,11 @@ bool CLumora20App::InitInstance() {
   {
     CLumora20Dlg dialog(m_backends);
     m_pMainWnd = &dialog;
+    // Scriptable from the session bus for the whole run (nothing happens
+    // without one). Declared after the window: the interface goes first.
+    SessionBus bus;
+    BusInterface busInterface(bus, dialog);
+    bus.Export();
     // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
     // icon goes, nothing is saved, and the window and its link end normally.
     plat::QuitSignals quitSignals;

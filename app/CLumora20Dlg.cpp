@@ -214,6 +214,7 @@ LPARAM_T CLumora20Dlg::HandleMessage(uint32_t message, WPARAM_T wParam, LPARAM_T
   CatchUpPreview();
   const LPARAM_T result = DispatchMessage(message, wParam, lParam);
   SyncPreviewTimer();
+  NoteStateTouched();
   return result;
 }
 
@@ -301,6 +302,7 @@ void CLumora20Dlg::OnVersionSettled() {
     HandleInputReport(report.data());
   }
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
@@ -681,11 +683,13 @@ void CLumora20Dlg::showEvent(QShowEvent* event) {
   m_unexposed = false;
   CatchUpPreview();
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::changeEvent(QEvent* event) {
@@ -697,6 +701,7 @@ void CLumora20Dlg::changeEvent(QEvent* event) {
   // (no window manager) goes on being painted, the quit question's picture
   // included.
   SyncPreviewTimer();
+  NoteStateTouched();
 }
 
 void CLumora20Dlg::keyPressEvent(QKeyEvent* event) {

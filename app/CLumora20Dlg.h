@@ -198,6 +198,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Milliseconds on a monotonic clock for the catch-up (tests set a fake one).
   std::function<int64_t()> m_previewClock;
 
+  // Called after anything that may have changed what the window shows or
+  // holds: every message handled (controls, link), the end of the pad's
+  // settle, showing, hiding and minimising. Watchers (the session-bus
+  // interface) compare the state they publish; empty: nobody watches.
+  std::function<void()> m_onStateTouched;
+
   // Menu button and menu.
   LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);
   // Where clicks in other windows never reach the menu's capture (Wayland):
@@ -373,6 +379,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   LPARAM_T DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam);
   void HandleInputReport(const uint8_t* in);
   void OnVersionSettled();
+  void NoteStateTouched() {
+    if (m_onStateTouched && !m_destroyed) m_onStateTouched();
+  }
   bool m_destroyed = false;
   bool m_initialised = false;       // Initialise ran
   bool m_watchingExposure = false;  // the native window's exposure is watched

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "app/remote_command.h"
+
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "0"
 #endif
@@ -71,8 +73,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
     // Qt's first line names the program as it was called (or a placeholder
     // before the application object exists): ours names it by its name.
     const QString text = parser.helpText();
-    outcome.out = QStringLiteral("Usage: %1 [options]").arg(program) +
-                  text.mid(text.indexOf(QLatin1Char('\n')));
+    outcome.out =
+        QStringLiteral("Usage: %1 [options]\n       %1 COMMAND [ARGUMENTS]").arg(program) +
+        text.mid(text.indexOf(QLatin1Char('\n'))) + QLatin1Char('\n') +
+        QString::fromStdString(remote::CommandListText());
     return outcome;
   }
   if (parser.isSet(version)) {
@@ -83,7 +87,7 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
   if (!parser.positionalArguments().isEmpty()) {
     outcome.run = false;
     outcome.exitCode = kUsageExitCode;
-    outcome.err = QStringLiteral("%1: unexpected argument '%2': the program takes no arguments\n")
+    outcome.err = QStringLiteral("%1: unexpected argument '%2' (commands: set, get, show, quit)\n")
                       .arg(program, parser.positionalArguments().first()) +
                   tryHelp;
   }

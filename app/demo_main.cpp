@@ -9,6 +9,7 @@
 #include "app/CLumora20App.h"
 #include "app/command_line.h"
 #include "app/log.h"
+#include "app/demo_pad_bus.h"
 #include "app/product.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
@@ -44,8 +45,11 @@ int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
   plat::SimHid hid;
-  hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
-             static_cast<uint16_t>(lumora::config::kProductA1));
+  plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
+                                 static_cast<uint16_t>(lumora::config::kProductA1));
+  // Scripts and tests may plug, unplug and talk for the pad over the bus.
+  DemoPadBus padBus(pad);
+  padBus.Register();
   // A beat of two pulses a second at the meter's 30 ms reads.
   plat::SimAudio audio;
   std::vector<float> peaks;

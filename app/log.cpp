@@ -8,6 +8,7 @@ Q_LOGGING_CATEGORY(lcWindow, "lumora.window", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSettings, "lumora.settings", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLink, "lumora.link", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAudio, "lumora.audio", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcBus, "lumora.bus", QtWarningMsg)
 
 namespace {
 void ToQtCategory(plat::LogArea area, const char* text) {

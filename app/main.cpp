@@ -7,10 +7,14 @@
 #include "app/command_line.h"
 #include "app/log.h"
 #include "app/product.h"
+#include "app/remote_client.h"
+#include "app/remote_command.h"
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
 
 int main(int argc, char** argv) {
+  // `lumora set|get|show|quit ...` talks to the running copy and ends.
+  if (argc > 1 && remote::IsCommandWord(argv[1])) return RunRemoteCommand(argc, argv);
   // The command line first: --help, --version and a wrong option answer
   // without a display and without the one-copy rule.
   QStringList arguments;

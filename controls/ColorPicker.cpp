@@ -160,6 +160,15 @@ void ColorPicker::SetColor(float r, float g, float b) {
   m_satMarker = wheel::SatMarkerForSaturation(m_saturation, Geo());
 }
 
+void ColorPicker::SetExactColor(int r, int g, int b) {
+  const Hsv hsv = HsvForExactRgb(Rgb{r, g, b});
+  m_hue = hsv.hue;
+  m_saturation = hsv.saturation;
+  m_value = hsv.value;
+  m_hueMarker = wheel::HueMarkerForHue(m_hue, Geo());
+  m_satMarker = wheel::SatMarkerForSaturation(m_saturation, Geo());
+}
+
 LPARAM_T ColorPicker::PackedColor() const {
   const Rgb c = HsvToRgbTruncated(m_hue, m_saturation, m_value);
   // COLORREF layout: red in the lowest byte, then green, then blue, top byte 0.

@@ -85,6 +85,10 @@ class ColorPicker : public SkinControl {
   // red, green, blue 0..255: sets hue, saturation and value and places both
   // markers. Neither redraws nor reports.
   void SetColor(float r, float g, float b);
+  // The same for a colour that must come back unchanged from the wheel's
+  // HsvToRgbTruncated (a colour given from outside, e.g. by a script):
+  // HsvForExactRgb instead of plain RgbToHsv.
+  void SetExactColor(int r, int g, int b);
 
   // Picks from a mouse direction (dx, dy as above), redraws and sends
   // MSG_COLOR_PICKED.

@@ -129,3 +129,61 @@ Rgb HsvToRgbTruncated(float hue, float saturation, float value) {
   HsvToRgb(hue, saturation, value, r, g, b);
   return Rgb{TruncChannel(r), TruncChannel(g), TruncChannel(b)};
 }
+
+namespace {
+int Clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+
+// Which output channel (0 red, 1 green, 2 blue) HsvToRgb fills with v, with p
+// and with the middle term for a hue's sector, and whether that middle term
+// is t (grows with the hue inside the sector) or q (shrinks with it).
+struct SectorRoles {
+  int v, p, mid;
+  bool midGrows;
+};
+SectorRoles RolesForHue(float hue) {
+  const float h = hue - std::trunc(hue / 360.0f) * 360.0f;
+  switch (static_cast<int>(std::trunc(h / 60.0f))) {
+    case 0:
+      return {0, 2, 1, true};
+    case 1:
+      return {1, 2, 0, false};
+    case 2:
+      return {1, 0, 2, true};
+    case 3:
+      return {2, 0, 1, false};
+    case 4:
+      return {2, 1, 0, true};
+    default:
+      return {0, 1, 2, false};
+  }
+}
+}  // namespace
+
+Hsv HsvForExactRgb(Rgb color) {
+  const Rgb want{Clamp255(color.r), Clamp255(color.g), Clamp255(color.b)};
+  Hsv hsv;
+  RgbToHsv(static_cast<float>(want.r), static_cast<float>(want.g), static_cast<float>(want.b),
+           hsv.hue, hsv.saturation, hsv.value);
+  const int target[3] = {want.r, want.g, want.b};
+  // v depends on the value only, p on the value and the saturation, the
+  // middle term on all three: mend them in that order, one float step at a
+  // time. The bound is far above what any colour needs (at most a few dozen
+  // steps; the colour test checks all 16.7 million).
+  for (int step = 0; step < 4096; ++step) {
+    const Rgb got = HsvToRgbTruncated(hsv.hue, hsv.saturation, hsv.value);
+    const int have[3] = {got.r, got.g, got.b};
+    if (got == want) break;
+    const SectorRoles roles = RolesForHue(hsv.hue);
+    if (have[roles.v] != target[roles.v]) {
+      hsv.value = std::nextafter(hsv.value, have[roles.v] < target[roles.v] ? 100.0f : 0.0f);
+    } else if (have[roles.p] != target[roles.p]) {
+      // p = (1 - s) v: less saturation, larger p.
+      hsv.saturation =
+          std::nextafter(hsv.saturation, have[roles.p] < target[roles.p] ? 0.0f : 100.0f);
+    } else {
+      const bool raise = (have[roles.mid] < target[roles.mid]) == roles.midGrows;
+      hsv.hue = std::nextafter(hsv.hue, raise ? 360.0f : 0.0f);
+    }
+  }
+  return hsv;
+}

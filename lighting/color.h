@@ -33,3 +33,18 @@ int TruncChannel(float channel);
 // HsvToRgb with every channel truncated toward zero: the form every caller
 // stores.
 Rgb HsvToRgbTruncated(float hue, float saturation, float value);
+
+// Wheel coordinates: hue 0..360, saturation and value 0..100.
+struct Hsv {
+  float hue = 0.0f;
+  float saturation = 0.0f;
+  float value = 0.0f;
+};
+
+// The wheel's coordinates for a colour given from outside that must come back
+// unchanged: RgbToHsv's result, each coordinate then moved by the fewest
+// float steps (ulps) that make HsvToRgbTruncated give exactly `color` again.
+// RgbToHsv alone does not always do that: for about half of all colours its
+// rounding lets one channel truncate to one less (0, 1, 3 reads back 0, 0, 3).
+// Channels are clamped to 0..255 first.
+Hsv HsvForExactRgb(Rgb color);

@@ -28,6 +28,7 @@ PKGS=(
   lintian desktop-file-utils appstream  # checks of the package, desktop entry and metainfo
   udev                                  # udevadm: the rule's syntax and its match
   at-spi2-core python3-pyatspi          # the screen-reader test: accessibility bus, pyatspi
+  libglib2.0-bin dbus-bin dbus-daemon   # the scripting tests: gdbus, dbus-monitor, dbus-run-session
 )
 case "${1:-}" in
   ""|run) ;;

@@ -94,4 +94,27 @@ TEST(ColorModel, RoundTripInSinglePrecision) {
   }
 }
 
+// A colour given from outside must come back unchanged through the wheel
+// (RgbToHsv alone loses a step for about half of them, as 255,128,128
+// above). Every colour, since a nudge that misses one is a wrong report.
+TEST(ColorModel, HsvForExactRgbGivesEveryColourBackExactly) {
+  long mismatches = 0;
+  for (int r = 0; r < 256; ++r) {
+    for (int g = 0; g < 256; ++g) {
+      for (int b = 0; b < 256; ++b) {
+        const Hsv hsv = HsvForExactRgb({r, g, b});
+        if (HsvToRgbTruncated(hsv.hue, hsv.saturation, hsv.value) == Rgb{r, g, b}) continue;
+        if (++mismatches <= 5) ADD_FAILURE() << r << "," << g << "," << b;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The coordinates stay on the wheel, and near RgbToHsv's.
+  const Hsv hsv = HsvForExactRgb({0, 1, 3});
+  EXPECT_NEAR(hsv.hue, 220.0f, 1e-3);
+  EXPECT_NEAR(hsv.value, 3 * 100.0f / 255.0f, 1e-3);
+  const Hsv clamped = HsvForExactRgb({300, -5, 128});
+  EXPECT_EQ(HsvToRgbTruncated(clamped.hue, clamped.saturation, clamped.value), (Rgb{255, 0, 128}));
+}
+
 }  // namespace

@@ -17,7 +17,8 @@ else rules="$prefix/lib/udev/rules.d"; fi
 for f in "$prefix/bin/lumora" "$rules/70-lumora.rules" \
          "$prefix/share/applications/org.lumora.Lumora.desktop" \
          "$prefix/share/metainfo/org.lumora.Lumora.metainfo.xml" \
-         "$prefix/share/man/man1/lumora.1.gz" "$prefix/share/doc/lumora/copyright"; do
+         "$prefix/share/man/man1/lumora.1.gz" "$prefix/share/doc/lumora/copyright" \
+         "$prefix/share/bash-completion/completions/lumora"; do
   [ -f "$root$f" ] || fail "not installed: $f"
 done
 for size in 16 22 24 32 48 64 128 256; do

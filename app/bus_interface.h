@@ -1,0 +1,91 @@
+// The scripting interface org.lumora.Lumora1 on the session bus, at
+// kBusObjectPath under kBusServiceName (session_bus.h).
+//
+// A call is a click: each method does to the window's control what the
+// user's click does (the control's own state first, then the control's own
+// message into the window's handling), so the window, the preview, the pad
+// and the saved record agree, and what the window refuses is refused:
+//   NotConnected     the pad is absent, so the control is disabled
+//   Busy             music mode is on: the mode buttons and the lights switch
+//                    reset themselves and do nothing
+//   Disabled         the Interval slider is disabled (lights off, Bright,
+//                    music mode) and ignores the mouse
+//   NotSupported     music mode is not available on this system
+//   InvalidArgument  a value the control cannot take (the message names the
+//                    argument and what is accepted)
+// each as org.lumora.Lumora1.Error.<name>. The read-only properties follow
+// the window; PropertiesChanged goes out after every change, whatever made it.
+#pragma once
+#include <QDBusAbstractAdaptor>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class CLumora20Dlg;
+class SessionBus;
+
+inline constexpr const char* kBusInterfaceName = "org.lumora.Lumora1";
+
+// Every property's current value, by its interface name.
+QVariantMap WindowProperties(CLumora20Dlg& window);
+
+class BusInterface : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.lumora.Lumora1")
+  Q_PROPERTY(bool Connected READ Connected)
+  Q_PROPERTY(QString FirmwareVersion READ FirmwareVersion)
+  Q_PROPERTY(QString Mode READ Mode)
+  Q_PROPERTY(QString Zones READ Zones)
+  Q_PROPERTY(QString LeftColor READ LeftColor)
+  Q_PROPERTY(QString RightColor READ RightColor)
+  Q_PROPERTY(uint Brightness READ Brightness)
+  Q_PROPERTY(uint Interval READ Interval)
+  Q_PROPERTY(bool LightsOn READ LightsOn)
+  Q_PROPERTY(bool MusicMode READ MusicMode)
+  Q_PROPERTY(bool WindowVisible READ WindowVisible)
+
+ public:
+  // Made as a child of bus.Root(), before bus.Export(); watches `window`
+  // (its m_onStateTouched) for as long as both live.
+  BusInterface(SessionBus& bus, CLumora20Dlg& window);
+  ~BusInterface() override;
+
+  bool Connected() const;
+  QString FirmwareVersion() const;
+  QString Mode() const;
+  QString Zones() const;
+  QString LeftColor() const;
+  QString RightColor() const;
+  uint Brightness() const;
+  uint Interval() const;
+  bool LightsOn() const;
+  bool MusicMode() const;
+  bool WindowVisible() const;
+
+ public slots:
+  void SetMode(const QString& mode);
+  void SetColor(const QString& color, const QString& zones);
+  void SetZones(const QString& zones);
+  void SetBrightness(uint brightness);
+  void SetInterval(uint interval);
+  void SetLightsOn(bool on);
+  void SetMusicMode(bool on);
+  void ShowWindow();
+  void Quit();
+
+ private:
+  // Compares the properties with those last published and sends
+  // PropertiesChanged with the ones that differ (the first call only keeps
+  // them).
+  void Publish();
+  // Answers the call with org.lumora.Lumora1.Error.<name>; returns false so
+  // callers can `return Fail(...)` from a check.
+  bool Fail(const char* name, const QString& message);
+  // The clicks; each returns false after answering the call with an error.
+  bool ClickZones(int mask);
+  bool ClickLights(bool on);
+
+  SessionBus& m_bus;
+  CLumora20Dlg& m_window;
+  std::optional<QVariantMap> m_published;
+};

@@ -1,0 +1,183 @@
+#include "app/remote_command.h"
+
+#include "app/remote_values.h"
+
+namespace remote {
+
+namespace {
+
+struct CommandWord {
+  std::string_view word;
+  CommandKind kind;
+};
+constexpr CommandWord kCommands[] = {{"set", CommandKind::kSet},
+                                     {"get", CommandKind::kGet},
+                                     {"show", CommandKind::kShow},
+                                     {"quit", CommandKind::kQuit}};
+
+bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+
+// One `set` option: --name VALUE or --name=VALUE. Fills `out` or an error.
+void ReadSetOption(std::string_view name, std::string_view value, SetOptions& out,
+                   std::string& error) {
+  auto once = [&](const auto& slot) {
+    if (slot) error = "option --" + std::string(name) + " given twice";
+    return !slot;
+  };
+  auto bad = [&](std::string_view accepted) {
+    error =
+        "--" + std::string(name) + ": '" + std::string(value) + "' is not " + std::string(accepted);
+  };
+  if (name == "zones") {
+    if (!once(out.zones)) return;
+    if (!(out.zones = ParseZones(value))) bad("one of " + ZoneList());
+  } else if (name == "mode") {
+    if (!once(out.mode)) return;
+    if (!(out.mode = ParseMode(value))) bad("one of " + ModeList());
+  } else if (name == "color") {
+    if (!once(out.color)) return;
+    if (!(out.color = ParseColor(value))) bad("a colour #rrggbb");
+  } else if (name == "brightness") {
+    if (!once(out.brightness)) return;
+    if (!(out.brightness = ParseNumber(value, kMaxBrightness))) bad("a whole number 0..100");
+  } else if (name == "interval") {
+    if (!once(out.interval)) return;
+    if (!(out.interval = ParseNumber(value, kMaxInterval))) bad("a whole number 0..255");
+  } else if (name == "lights") {
+    if (out.toggleLights || !once(out.lights)) {
+      error = "option --lights given twice";
+      return;
+    }
+    if (value == "toggle") {
+      out.toggleLights = true;
+    } else if (!(out.lights = ParseOnOff(value))) {
+      bad("on, off or toggle");
+    }
+  } else if (name == "music") {
+    if (!once(out.music)) return;
+    if (!(out.music = ParseOnOff(value))) bad("on or off");
+  } else {
+    error = "unknown option --" + std::string(name);
+  }
+}
+
+bool AnySet(const SetOptions& s) {
+  return s.zones || s.mode || s.color || s.brightness || s.interval || s.lights || s.toggleLights ||
+         s.music;
+}
+
+}  // namespace
+
+bool IsCommandWord(std::string_view word) {
+  for (const CommandWord& c : kCommands) {
+    if (c.word == word) return true;
+  }
+  return false;
+}
+
+ParsedCommand ParseCommand(const std::vector<std::string>& arguments) {
+  ParsedCommand out;
+  if (arguments.empty() || !IsCommandWord(arguments[0])) {
+    out.error = arguments.empty() ? "no command given" : "unknown command '" + arguments[0] + "'";
+    return out;
+  }
+  for (const CommandWord& c : kCommands) {
+    if (c.word == arguments[0]) out.kind = c.kind;
+  }
+  // --help anywhere after the command wins over whatever else is wrong.
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (IsHelp(arguments[i])) {
+      out.help = true;
+      return out;
+    }
+  }
+  for (std::size_t i = 1; i < arguments.size() && out.error.empty(); ++i) {
+    const std::string_view a = arguments[i];
+    switch (out.kind) {
+      case CommandKind::kSet: {
+        if (a.size() < 3 || a.substr(0, 2) != "--") {
+          out.error = "unexpected argument '" + std::string(a) + "'";
+          break;
+        }
+        std::string_view name = a.substr(2);
+        std::string_view value;
+        if (const std::size_t eq = name.find('='); eq != std::string_view::npos) {
+          value = name.substr(eq + 1);
+          name = name.substr(0, eq);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        } else {
+          out.error = "option --" + std::string(name) + " needs a value";
+          break;
+        }
+        ReadSetOption(name, value, out.set, out.error);
+        break;
+      }
+      case CommandKind::kGet:
+        if (a == "--json") {
+          out.json = true;
+        } else if (const auto name = PropertyName(a)) {
+          out.properties.emplace_back(*name);
+        } else if (!a.empty() && a[0] == '-') {
+          out.error = "unknown option '" + std::string(a) + "'";
+        } else {
+          out.error = "unknown property '" + std::string(a) + "'";
+        }
+        break;
+      case CommandKind::kShow:
+      case CommandKind::kQuit:
+        out.error = "unexpected argument '" + std::string(a) + "'";
+        break;
+    }
+  }
+  if (out.error.empty() && out.kind == CommandKind::kSet && !AnySet(out.set)) {
+    out.error = "set needs at least one option";
+  }
+  return out;
+}
+
+std::string HelpText(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::kSet:
+      return "Usage: lumora set [OPTION VALUE]...\n"
+             "Changes the lighting of the running Lumora as clicks on its window would,\n"
+             "in this order: zones, mode, colour, brightness, Interval, lights, music.\n\n"
+             "  --zones left|right|both      the zones the next settings apply to\n"
+             "  --mode off|bright|flash|breathe|auto1|auto2\n"
+             "  --color '#rrggbb'            the colour of the selected zones\n"
+             "  --brightness 0..100\n"
+             "  --interval 0..255            effect speed (Flash, Breathe, Auto 1, Auto 2)\n"
+             "  --lights on|off|toggle\n"
+             "  --music on|off               Capture sound\n";
+    case CommandKind::kGet:
+      return "Usage: lumora get [--json] [PROPERTY]...\n"
+             "Prints the running Lumora's properties, one name=value a line (all when\n"
+             "none is named; --json: one JSON object). Properties: " +
+             [] {
+               std::string list;
+               for (std::string_view n : kPropertyNames) {
+                 list += list.empty() ? "" : ", ";
+                 list += n;
+               }
+               return list;
+             }() +
+             ".\n";
+    case CommandKind::kShow:
+      return "Usage: lumora show\nBrings the running Lumora's window to the front.\n";
+    case CommandKind::kQuit:
+      return "Usage: lumora quit\n"
+             "Ends the running Lumora as the tray menu's Exit does (nothing is saved).\n";
+  }
+  return {};
+}
+
+std::string CommandListText() {
+  return "Commands (to the running Lumora):\n"
+         "  set OPTION VALUE...  change the lighting (lumora set --help)\n"
+         "  get [PROPERTY]...    print the state (lumora get --help)\n"
+         "  show                 bring the window to the front\n"
+         "  quit                 end the program\n"
+         "Exit status: 0 done, 1 refused by Lumora, 2 wrong usage, 3 Lumora not running.\n";
+}
+
+}  // namespace remote

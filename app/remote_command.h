@@ -1,0 +1,54 @@
+// The command line's scripting commands, read before anything else of the
+// program starts:
+//   lumora set [--zones Z] [--mode M] [--color #rrggbb] [--brightness N]
+//              [--interval N] [--lights on|off|toggle] [--music on|off]
+//   lumora get [--json] [PROPERTY...]
+//   lumora show
+//   lumora quit
+// Plain C++ (the fuzz build takes it); the values are read by remote_values.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lighting/color.h"
+
+namespace remote {
+
+enum class CommandKind { kSet, kGet, kShow, kQuit };
+
+struct SetOptions {
+  // Applied in the order a user clicks: zones, mode, colour, brightness,
+  // Interval, lights, music (RunCommand keeps to it).
+  std::optional<int> zones;  // zone mask 1..3
+  std::optional<int> mode;   // 0..5
+  std::optional<Rgb> color;
+  std::optional<unsigned> brightness;  // 0..kMaxBrightness
+  std::optional<unsigned> interval;    // 0..kMaxInterval
+  std::optional<bool> lights;
+  bool toggleLights = false;  // --lights toggle: the opposite of what LightsOn reads now
+  std::optional<bool> music;
+};
+
+struct ParsedCommand {
+  CommandKind kind = CommandKind::kShow;
+  SetOptions set;
+  std::vector<std::string> properties;  // get: the interface's names, in the order given
+  bool json = false;                    // get --json
+  bool help = false;                    // COMMAND --help: print HelpText(kind), exit 0
+  std::string error;                    // a usage error (exit status 2) when not empty
+};
+
+// Whether the program's first argument names a scripting command (then the
+// window is not started).
+bool IsCommandWord(std::string_view word);
+
+// `arguments` after the program's name, the command word first.
+ParsedCommand ParseCommand(const std::vector<std::string>& arguments);
+
+// The help of one command, and the command list for the program's --help.
+std::string HelpText(CommandKind kind);
+std::string CommandListText();
+
+}  // namespace remote
