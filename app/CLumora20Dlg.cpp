@@ -499,6 +499,8 @@ void CLumora20Dlg::PreviewFrame() {
     // The frame this paint belongs to (the planned one, or a later one when
     // the timer came late).
     const int64_t frame = (m_previewClock() - m_tickStartMs) * 1000 / PreviewFramePeriodUs();
+    // The whole control: its rim alone as a region has a rectangle every
+    // few scanlines (the rounded corners) and costs the X server more.
     const int paints = m_led.PaintCount();
     m_led.RefreshNow();  // nothing when the colours stayed
     if (m_led.PaintCount() != paints) m_lastPaintFrame = frame;
