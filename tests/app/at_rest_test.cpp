@@ -458,7 +458,7 @@ TEST(PreviewFrames, EachPaintShowsTheNewestTickedStateWithinAFrame) {
     };
     std::vector<Paint> paints;
     std::size_t next = 0;
-    int64_t armedAt = now;
+    int64_t armedAt = now, lastFrameAt = now - 1;
     for (;;) {
       const bool armed = d.m_previewTimer.isActive();
       const int64_t frameDue = armed ? armedAt + d.m_previewTimer.interval() : INT64_MAX;
@@ -468,7 +468,9 @@ TEST(PreviewFrames, EachPaintShowsTheNewestTickedStateWithinAFrame) {
       } else {
         ASSERT_TRUE(armed) << "nothing planned while the preview animates";
         if (frameDue > start + kEndMs) break;
-        now = frameDue;
+        // Frames come on time here: each plans a later one.
+        ASSERT_GT(frameDue, lastFrameAt) << "no progress at " << now;
+        now = lastFrameAt = frameDue;
         const int before = d.m_led.PaintCount();
         d.PreviewFrame();
         if (d.m_led.PaintCount() != before) paints.push_back({now, ShownOf(d)});
