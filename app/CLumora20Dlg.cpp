@@ -6,10 +6,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShowEvent>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -67,13 +70,19 @@ CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
   m_previewTimer.setTimerType(Qt::PreciseTimer);
   connect(&m_musicTimer, &QTimer::timeout, this, [this] { MusicTimerProc(); });
   connect(&m_hideTimer, &QTimer::timeout, this, [this] { HideTimerProc(); });
-  connect(&m_previewTimer, &QTimer::timeout, this, [this] { PreviewTimerProc(); });
+  m_previewTimer.setSingleShot(true);
+  connect(&m_previewTimer, &QTimer::timeout, this, [this] { PreviewFrame(); });
   m_catchUpTimer.setTimerType(Qt::CoarseTimer);
   connect(&m_catchUpTimer, &QTimer::timeout, this, [this] { CatchUpPreview(); });
   m_previewClock = [] {
     return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now().time_since_epoch())
                                     .count());
+  };
+  m_refreshRate = [this]() -> double {
+    const QWindow* window = windowHandle();
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->refreshRate() : 0.0;
   };
   m_settleTimer.setSingleShot(true);
   m_settleTimer.setTimerType(Qt::PreciseTimer);
@@ -415,17 +424,15 @@ void CLumora20Dlg::SendLightingReport(int mode) {
 void CLumora20Dlg::PreviewTimerProc() {
   // While music-rhythm mode is on, the music frames drive the preview.
   if (m_captureSwitch.m_on) return;
-  // Left, then right.
+  // Left, then right. Painted by the next frame (PreviewFrame), both zones at
+  // once.
   for (const ZoneView& zone : {LeftZone(), RightZone()}) {
     Rgb shown;
     if (StepZone(zone.mode, zone.interval, zone.color, zone.left, zone.animation, shown)) {
       SetShown(zone.shown, shown);
+      m_previewStepped = true;
     }
   }
-  // Both zones in one paint, at once: an animation frame needs no second
-  // pass of the event loop (and nothing when the colours stayed, or while
-  // nobody sees the window).
-  m_led.RefreshNow();
 }
 
 bool CLumora20Dlg::PreviewAnimates() const {
@@ -440,41 +447,116 @@ bool CLumora20Dlg::PreviewSeen() const {
   return isVisible() && !m_unexposed && !isMinimized();
 }
 
+namespace {
+// Ticks from now until a zone in `mode` takes its next step: a tick adds 1
+// to the effect's count and the step comes when the count reaches the
+// threshold (at once when it is already past a lowered one). 0 for a zone
+// that never steps.
+int64_t TicksToStep(int mode, int interval, const CLumora20Dlg::ZoneView& zone) {
+  int count = 0, threshold = 0;
+  switch (mode) {
+    case 2:
+      count = zone.animation.flashTicks;
+      threshold = FlashThreshold(interval);
+      break;
+    case 3:
+      count = zone.animation.breatheTicks;
+      threshold = SlowThreshold(interval);
+      break;
+    case 4:
+      count = zone.animation.auto1Ticks;
+      threshold = SlowThreshold(interval);
+      break;
+    case 5:
+      count = zone.animation.auto2Ticks;
+      threshold = SlowThreshold(interval);
+      break;
+    default:
+      return 0;
+  }
+  return std::max<int64_t>(1, int64_t{threshold} - count);
+}
+}  // namespace
+
 void CLumora20Dlg::SyncPreviewTimer() {
   if (m_destroyed) return;
-  const bool animates = PreviewAnimates();
-  if (animates && PreviewSeen()) {
+  if (!PreviewAnimates()) {
+    m_previewTimer.stop();
     m_catchUpTimer.stop();
-    m_catchUpRunning = false;
-    // A running timer keeps its phase: a mode change between two animating
-    // modes must not delay the next tick.
-    if (!m_previewTimer.isActive()) m_previewTimer.start(kPreviewPeriodMs);
+    m_tickClockRunning = false;
     return;
   }
-  m_previewTimer.stop();
-  if (!animates) {
-    m_catchUpTimer.stop();
-    m_catchUpRunning = false;
+  const int64_t now = m_previewClock();
+  if (!m_tickClockRunning) {
+    // The ticks count from here, as timer 3's would from its start; a
+    // running clock keeps its phase (a change between two animating modes
+    // must not delay the next tick).
+    m_tickClockRunning = true;
+    m_tickStartMs = now;
+    m_ticksRun = 0;
+    m_lastPaintFrame = -1;
+    m_previewStepped = false;
+  }
+  if (!PreviewSeen()) {
+    m_previewTimer.stop();
+    if (!m_catchUpTimer.isActive()) m_catchUpTimer.start(kCatchUpPeriodMs);
     return;
   }
-  if (!m_catchUpRunning) {
-    // The ticks count from here, as timer 3's would from its start.
-    m_catchUpRunning = true;
-    m_catchUpStartMs = m_previewClock();
-    m_catchUpTicks = 0;
-    m_catchUpTimer.start(kCatchUpPeriodMs);
+  m_catchUpTimer.stop();
+  // The tick to show: the last one run when it stepped a zone since the
+  // last frame (a message ran it before its frame came), else the next tick
+  // that steps a zone (counted from the ticks run so far; the owed ones step
+  // the same counters whenever they run).
+  int64_t toStep = 0;
+  if (!m_previewStepped) {
+    for (const ZoneView& zone : {LeftZone(), RightZone()}) {
+      const int64_t n = TicksToStep(zone.mode, zone.interval, zone);
+      if (n > 0 && (toStep == 0 || n < toStep)) toStep = n;
+    }
   }
+  // The frame grid in microseconds from the clock's start: the first frame
+  // at or after that tick, and never the frame already painted.
+  const int64_t periodUs = PreviewFramePeriodUs();
+  const int64_t tickUs = (m_ticksRun + toStep) * kPreviewPeriodMs * 1000;
+  const int64_t frame = std::max((tickUs + periodUs - 1) / periodUs, m_lastPaintFrame + 1);
+  // Whole milliseconds, rounded up: inside the frame (a frame is longer
+  // than 1 ms), and the tick, at or before the frame's start, is due by then.
+  const int64_t dueMs = m_tickStartMs + (frame * periodUs + 999) / 1000;
+  m_previewTimer.start(
+      static_cast<int>(std::clamp<int64_t>(dueMs - now, 0, kCatchUpPeriodMs * 60)));
+}
+
+int64_t CLumora20Dlg::PreviewFramePeriodUs() const {
+  double rate = m_refreshRate ? m_refreshRate() : 0.0;
+  if (!(rate > 0.0)) rate = 60.0;  // also NaN
+  rate = std::clamp(rate, 1.0, 1000.0);
+  return std::max<int64_t>(1, std::llround(1e6 / rate));
 }
 
 void CLumora20Dlg::CatchUpPreview() {
-  if (!m_catchUpRunning) return;
-  const int64_t due = (m_previewClock() - m_catchUpStartMs) / kPreviewPeriodMs;
-  // Unseen: the preview's colours change, nothing is painted (a hidden
-  // widget ignores repaint requests; a minimised window has them disabled).
-  while (m_catchUpTicks < due) {
-    ++m_catchUpTicks;
+  if (!m_tickClockRunning) return;
+  const int64_t due = (m_previewClock() - m_tickStartMs) / kPreviewPeriodMs;
+  while (m_ticksRun < due) {
+    ++m_ticksRun;
     PreviewTimerProc();
   }
+}
+
+void CLumora20Dlg::PreviewFrame() {
+  if (m_destroyed || !m_tickClockRunning) return;
+  CatchUpPreview();
+  if (PreviewSeen()) {
+    // The frame this paint belongs to (the planned one, or a later one when
+    // the timer came late).
+    const int64_t frame = (m_previewClock() - m_tickStartMs) * 1000 / PreviewFramePeriodUs();
+    // The whole control: its rim alone as a region has a rectangle every
+    // few scanlines (the rounded corners) and costs the X server more.
+    const int paints = m_led.PaintCount();
+    m_led.RefreshNow();  // nothing when the colours stayed
+    if (m_led.PaintCount() != paints) m_lastPaintFrame = frame;
+    m_previewStepped = false;
+  }
+  SyncPreviewTimer();
 }
 
 void CLumora20Dlg::MusicTimerProc() {
@@ -727,6 +809,6 @@ void CLumora20Dlg::OnDestroy() {
   StopMusicTimer();
   m_previewTimer.stop();
   m_catchUpTimer.stop();
-  m_catchUpRunning = false;
+  m_tickClockRunning = false;
   m_notifier.Close();
 }

@@ -166,37 +166,52 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void SendMusicFrame(float level);
 
   // Timers: 1 music frames (30 ms, while Capture sound is on), 2 hiding after
-  // the minimise mark (300 ms), 3 the preview animation (10 ms ticks, see
-  // SyncPreviewTimer).
+  // the minimise mark (300 ms), 3 the preview's frames (see SyncPreviewTimer).
+  // PreviewTimerProc is one 10 ms tick of the animation: it steps the zones'
+  // shown colours and paints nothing; PreviewFrame paints them.
   void PreviewTimerProc();
   void MusicTimerProc();
   void HideTimerProc();
   void StartMusicTimer();
   void StopMusicTimer();
 
-  // Timer 3 runs only while a tick can change something: while a zone
-  // animates (Flash, Breathe, Auto 1, Auto 2) and music mode is off. A tick at
-  // any other time touches nothing (StepZone leaves the other modes alone and
-  // PreviewTimerProc returns at once in music mode), so leaving those ticks
-  // out and starting the timer again at the change that makes a zone animate
-  // gives, tick for tick from that change on, the pictures of a timer that
-  // never stops.
+  // The preview animates while a zone does (Flash, Breathe, Auto 1, Auto 2)
+  // and music mode is off. A tick at any other time touches nothing (StepZone
+  // leaves the other modes alone and PreviewTimerProc returns at once in
+  // music mode), so those ticks are left out, and the ticks count again from
+  // the change that makes a zone animate: tick for tick from that change on,
+  // the states of a 10 ms timer that never stops.
   bool PreviewAnimates() const;
-  // Whether anybody can see the window: shown and not minimised. While it is
-  // not seen nothing is painted; the animation is not ticked either but kept
-  // on a clock: the ticks that timer 3 would have given since then are run,
-  // unpainted, before each message the window handles, once a second
-  // (kCatchUpPeriodMs, which bounds the work), and when the window is seen
-  // again, which then paints once.
+  // Whether anybody can see the window: shown and not minimised.
   bool PreviewSeen() const;
-  // Brings timer 3 and the catch-up clock in line with the state above; call
-  // after anything that may change a zone's mode, Capture sound, or whether
-  // the window is seen. Never restarts a running timer.
+  // While the preview animates its ticks are kept on a clock (m_previewClock):
+  // tick k is due 10 k ms after the clock started, and the ticks due are run,
+  // in order and unpainted, whenever somebody may look: before each message
+  // the window handles and at each preview frame. A state is seen only when
+  // a frame paints it, and a screen shows at most one picture per refresh,
+  // so nothing wakes at every tick: timer 3 wakes for the first display
+  // frame (a grid of the screen's refresh period from the clock's start) at
+  // or after the next tick that steps a zone, and never twice in one frame.
+  // A step is thus painted at most one frame after its tick, as the newest
+  // state then. While the window is not seen nothing is painted and a
+  // coarse timer runs the owed ticks once a second (kCatchUpPeriodMs, which
+  // bounds the work); showing the window runs them and paints once.
+  // SyncPreviewTimer brings timer 3, the catch-up timer and the clock in line
+  // with that; call it after anything that may change a zone's mode,
+  // Interval or counters, Capture sound, or whether the window is seen.
   void SyncPreviewTimer();
-  // Runs the ticks the catch-up clock owes (nothing while it is stopped).
+  // Runs the ticks the clock owes (nothing while it is stopped).
   void CatchUpPreview();
-  // Milliseconds on a monotonic clock for the catch-up (tests set a fake one).
+  // Timer 3: the owed ticks, one paint of the preview if its colours changed,
+  // and the next frame planned.
+  void PreviewFrame();
+  // Milliseconds on a monotonic clock for the ticks (tests set a fake one).
   std::function<int64_t()> m_previewClock;
+  // The display's refresh rate in frames a second (the window's screen's;
+  // tests set their own). Anything not above 0 counts as 60.
+  std::function<double()> m_refreshRate;
+  // One display frame in microseconds (from m_refreshRate, 1..1000 a second).
+  int64_t PreviewFramePeriodUs() const;
 
   // Called after anything that may have changed what the window shows or
   // holds: every message handled (controls, link), the end of the pad's
@@ -336,18 +351,26 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Timers 1, 2 and 3 of the window.
   QTimer m_musicTimer;
   QTimer m_hideTimer;
-  QTimer m_previewTimer;
-  // While the animation runs unseen: its catch-up clock (start time and the
-  // ticks run since) and the coarse timer that catches up once a second.
+  QTimer m_previewTimer;  // single shot, at the next frame that has a step to show
+  // The coarse timer that runs the owed ticks while the animation is unseen.
   QTimer m_catchUpTimer;
-  bool m_catchUpRunning = false;
-  int64_t m_catchUpStartMs = 0;
-  int64_t m_catchUpTicks = 0;
+  // The tick clock: running while the preview animates; its start time in
+  // m_previewClock's milliseconds and the ticks run since.
+  bool m_tickClockRunning = false;
+  int64_t m_tickStartMs = 0;
+  int64_t m_ticksRun = 0;
+  // The frame (index on the refresh grid from m_tickStartMs) of the last
+  // animation paint; frames before the first paint count as -1.
+  int64_t m_lastPaintFrame = -1;
+  // A tick stepped a zone since the last preview frame: its colours may wait
+  // for a paint.
+  bool m_previewStepped = false;
 
   // Milliseconds: timer periods and the fixed waits of the handlers.
   static constexpr int kMusicPeriodMs = 30;
   static constexpr int kHidePeriodMs = 300;
-  static constexpr int kPreviewPeriodMs = 10;    // the shortest timer period the original got
+  static constexpr int kPreviewPeriodMs =
+      10;  // one tick: the shortest timer period the original got
   static constexpr int kCatchUpPeriodMs = 1000;  // unseen animation: at most 100 ticks per catch-up
   static constexpr int kAttachReportDelayMs = 200;
   static constexpr int kVersionReadyDelayMs = 200;

@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Runs bench_app_cpu twice: on Qt's offscreen platform and on a real X server
-# (Xvfb, Qt's xcb platform). The X server's own CPU is printed beside it: it
-# does the drawing work of the xcb run that the program hands over.
+# Runs bench_app_cpu on Qt's offscreen platform, on a real X server (Xvfb,
+# Qt's xcb platform) and on a headless Wayland compositor (Weston, Qt's
+# wayland platform). The X server's and the compositor's own CPU are printed
+# beside it: they do the drawing work that the program hands over.
 #
-#   bash bench/app_cpu.sh [path to bench_app_cpu] [seconds per scene]
+#   bash bench/app_cpu.sh [bench_app_cpu] [seconds per scene] [another bench_app_cpu]
+#
+# With a second program (another build, say the one before a change) each
+# platform runs both, one after the other on the same server, so that their
+# figures stand side by side under the same load.
 set -euo pipefail
 bench="${1:-build/release/bench/bench_app_cpu}"
 seconds="${2:-10}"
+other="${3:-}"
 [ -x "$bench" ] || { echo "no benchmark at $bench (build it first)" >&2; exit 2; }
+[ -z "$other" ] || [ -x "$other" ] || { echo "no benchmark at $other" >&2; exit 2; }
+programs=("$bench")
+[ -n "$other" ] && programs+=("$other")
 
 work="$(mktemp -d)"
-xvfb=""
+server=""
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,20 +29,49 @@ mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
+ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }  # utime + stime, clock ticks
+# Runs every program with the environment given, then the server's share.
+run_all() {
+  local name="$1"
+  shift
+  local t0 start t1 end
+  t0=$(ticks)
+  start=$(date +%s.%N)
+  for program in "${programs[@]}"; do
+    echo "-- $program"
+    env "$@" "$program" "$seconds"
+  done
+  t1=$(ticks)
+  end=$(date +%s.%N)
+  awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" -v n="$name" \
+    'BEGIN { printf "  (%s itself over the whole run: %.2f %% of one core)\n", n, 100 * t / hz / (e - s) }'
+}
+
 echo "== offscreen"
-QT_QPA_PLATFORM=offscreen "$bench" "$seconds"
+for program in "${programs[@]}"; do
+  echo "-- $program"
+  QT_QPA_PLATFORM=offscreen "$program" "$seconds"
+done
 
 echo "== xcb on Xvfb"
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
+server=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-ticks() { awk '{print $14 + $15}' "/proc/$xvfb/stat"; }  # utime + stime, clock ticks
-t0=$(ticks)
-start=$(date +%s.%N)
-DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb "$bench" "$seconds"
-t1=$(ticks)
-end=$(date +%s.%N)
-awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" \
-  'BEGIN { printf "  (Xvfb itself over the whole run: %.2f %% of one core)\n", 100 * t / hz / (e - s) }'
+run_all Xvfb DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+kill "$server"
+wait "$server" 2>/dev/null || true
+server=""
+
+echo "== wayland on headless Weston"
+if ! command -v weston >/dev/null; then
+  echo "  (no weston: skipped)"
+  exit 0
+fi
+weston --backend=headless-backend.so --socket=lumora-bench --idle-time=0 \
+  >"$work/weston.log" 2>&1 &
+server=$!
+for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/lumora-bench" ] && break; sleep 0.05; done
+[ -S "$XDG_RUNTIME_DIR/lumora-bench" ] || { echo "weston did not start" >&2; exit 1; }
+run_all Weston WAYLAND_DISPLAY=lumora-bench QT_QPA_PLATFORM=wayland

@@ -208,6 +208,11 @@ void LED::OnPaint() {
     // they leave starts black.
     m_dcCompose = MakeSkinSurface(size(), scale);
     m_dcCompose.fill(OPAQUE_BLACK);
+    // Every pixel stays opaque (the ring's pens, the outline and the black
+    // start all are), so the same bits are an RGB32 image, which the painter
+    // copies to the window's backing store instead of blending it pixel by
+    // pixel at every frame of the animation.
+    m_dcCompose.reinterpretAsFormat(QImage::Format_RGB32);
     m_rimScale = 0;
   }
   const QSize ringSize = m_createRect.isValid() ? m_createRect.size() : size();

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -125,10 +126,12 @@ void Apply(CLumora20Dlg& d, const Step& s, bool visibility) {
 
 // The shown colours at every tick slot of `script`, and whether the window
 // was seen then. Always running: a tick at every slot, the window never
-// hidden (the program as it was). Gated: a tick only where the window's
-// timer 3 runs; an unseen window catches up by its clock, which advances
-// 10 ms a slot; events come 5 ms before their slot. No event loop runs, so
-// the real timers never fire: the slots are the only ticks.
+// hidden (the program as it was; its tick clock stands still, so only the
+// slots tick). Gated: the window's own schedule on a clock that advances
+// 10 ms a slot: at each slot while timer 3 is set, a preview frame (it runs
+// the ticks due by then); an unseen window catches up by the clock. Events
+// come at the time of the slot before theirs, after its frame. No event loop
+// runs, so the real timers never fire: the slots are the only ticks.
 struct Trace {
   std::vector<Shown> shown;
   std::vector<bool> seen;
@@ -142,24 +145,22 @@ Trace Run(const std::vector<Step>& script, bool gated) {
   d.m_previewClock = [&now] { return now; };
   Trace t;
   for (const Step& s : script) {
-    now += 5;
     Apply(d, s, gated);
-    now += 5;
     for (int i = 0; i < s.ticks; ++i) {
+      if (gated) now += 10;
       const bool timer = d.m_previewTimer.isActive();
-      if (!gated || timer) d.PreviewTimerProc();
+      if (!gated) {
+        d.PreviewTimerProc();
+      } else if (timer) {
+        d.PreviewFrame();
+      }
       t.shown.push_back(ShownOf(d));
       t.seen.push_back(d.PreviewSeen());
       t.timerRan.push_back(timer);
-      now += 10;
     }
-    now -= 10;
   }
   // A last show: an unseen animation catches up to the end of the script.
-  if (gated && !d.PreviewSeen()) {
-    now += 5;
-    d.showNormal();
-  }
+  if (gated && !d.PreviewSeen()) d.showNormal();
   t.shown.push_back(ShownOf(d));
   t.seen.push_back(true);
   t.timerRan.push_back(d.m_previewTimer.isActive());
@@ -377,7 +378,7 @@ TEST(PreviewSchedule, UnseenAnimationPaintsNothingAndCatchesUpByTheClock) {
   d.EnableControls(true);  // else the click asks for the pad
   d.showMinimized();
   EXPECT_EQ(d.m_leftBreatheLevel, level);  // nothing owed yet
-  now += 31;                               // three ticks owed
+  now += 29;  // three ticks owed (the clock keeps its phase: 1240, 1250, 1260 ms)
   const QPoint capture = d.m_captureSwitch.geometry().center();
   w.Press(capture.x(), capture.y());
   w.Release(capture.x(), capture.y());
@@ -386,6 +387,117 @@ TEST(PreviewSchedule, UnseenAnimationPaintsNothingAndCatchesUpByTheClock) {
   EXPECT_EQ(d.m_leftBreatheLevel, level);
   EXPECT_FALSE(d.m_catchUpTimer.isActive());  // music mode: nothing to catch up
   d.m_captureSwitch.m_on = 0;
+}
+
+// ---- Frames -------------------------------------------------------------------
+
+// A user's action at `atMs` after the start, through the window's messages.
+struct TimedEvent {
+  int64_t atMs;
+  std::function<void(CLumora20Dlg&)> apply;
+};
+
+void PressModeButton(CLumora20Dlg& d, int mode) {
+  d.m_modeButtons[static_cast<std::size_t>(mode - 1)].m_pressed = 1;
+  d.HandleMessage(MSG_BUTTON1_CLICKED, IDC_MODE_BUTTON_FIRST + mode - 1, 0);
+}
+void MoveInterval(CLumora20Dlg& d, int value) {
+  d.m_intervalSlider.m_value = value;
+  d.HandleMessage(MSG_SLIDER_MOVED, IDC_INTERVAL_SLIDER, value);
+}
+
+// The preview paints at the display's pace: each paint shows the newest state
+// the 10 ms ticks produced by then (so never one they did not produce), no
+// two paints fall in one display frame, and a tick's change is painted in its
+// own frame or the next. Checked on a fake clock against the states of an
+// always-running tick, for refresh rates slower and faster than the ticks.
+TEST(PreviewFrames, EachPaintShowsTheNewestTickedStateWithinAFrame) {
+  const std::vector<TimedEvent> events = {
+      {0, [](CLumora20Dlg& d) { PressModeButton(d, 3); }},     // Breathe, a step every tick
+      {303, [](CLumora20Dlg& d) { MoveInterval(d, 255); }},    // Breathe, every 10 ticks
+      {707, [](CLumora20Dlg& d) { PressModeButton(d, 2); }},   // Flash, every 85 ticks
+      {2501, [](CLumora20Dlg& d) { MoveInterval(d, 40); }},    // Flash, every 13 ticks
+      {3004, [](CLumora20Dlg& d) { PressModeButton(d, 5); }},  // Auto 2, every tick
+  };
+  constexpr int64_t kEndMs = 3600, kTicks = kEndMs / 10;
+
+  // The reference: ticks one after the other, the events between them.
+  std::vector<Shown> states;  // [k]: after tick k and the events before tick k + 1
+  std::vector<bool> tickChanged;
+  {
+    WindowHarness w({.padPlugged = false, .osIndex = 8});
+    CLumora20Dlg& r = *w.window;
+    r.m_previewClock = [] { return int64_t{0}; };  // no tick of its own clock
+    MoveInterval(r, 0);
+    std::size_t next = 0;
+    for (int64_t k = 0; k <= kTicks; ++k) {
+      const Shown before = ShownOf(r);
+      if (k > 0) r.PreviewTimerProc();
+      tickChanged.push_back(k > 0 && ShownOf(r) != before);
+      for (; next < events.size() && events[next].atMs < (k + 1) * 10; ++next) {
+        events[next].apply(r);
+      }
+      states.push_back(ShownOf(r));
+    }
+  }
+
+  for (const double rate : {60.0, 144.0, 50.0}) {
+    SCOPED_TRACE(rate);
+    WindowHarness w({.padPlugged = false, .osIndex = 8});
+    CLumora20Dlg& d = *w.window;
+    const int64_t start = 5'000'000;
+    int64_t now = start;
+    d.m_previewClock = [&now] { return now; };
+    d.m_refreshRate = [rate] { return rate; };
+    const int64_t periodUs = d.PreviewFramePeriodUs();
+    const auto frameOf = [&](int64_t t) { return (t - start) * 1000 / periodUs; };
+    MoveInterval(d, 0);
+    struct Paint {
+      int64_t at;
+      Shown shown;
+    };
+    std::vector<Paint> paints;
+    std::size_t next = 0;
+    int64_t armedAt = now, lastFrameAt = now - 1;
+    for (;;) {
+      const bool armed = d.m_previewTimer.isActive();
+      const int64_t frameDue = armed ? armedAt + d.m_previewTimer.interval() : INT64_MAX;
+      if (next < events.size() && start + events[next].atMs <= frameDue) {
+        now = start + events[next].atMs;
+        events[next++].apply(d);
+      } else {
+        ASSERT_TRUE(armed) << "nothing planned while the preview animates";
+        if (frameDue > start + kEndMs) break;
+        // Frames come on time here: each plans a later one.
+        ASSERT_GT(frameDue, lastFrameAt) << "no progress at " << now;
+        now = lastFrameAt = frameDue;
+        const int before = d.m_led.PaintCount();
+        d.PreviewFrame();
+        if (d.m_led.PaintCount() != before) paints.push_back({now, ShownOf(d)});
+      }
+      armedAt = now;
+    }
+    ASSERT_GT(paints.size(), 50u);
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+      const int64_t tick = (paints[i].at - start) / 10;
+      ASSERT_EQ(paints[i].shown, states[static_cast<std::size_t>(tick)]) << "paint at " << tick;
+      if (i > 0) {
+        ASSERT_GT(frameOf(paints[i].at), frameOf(paints[i - 1].at)) << "two paints in a frame";
+      }
+    }
+    for (int64_t k = 1; k <= kTicks; ++k) {
+      if (!tickChanged[static_cast<std::size_t>(k)]) continue;
+      const int64_t at = start + 10 * k;
+      const auto paint =
+          std::find_if(paints.begin(), paints.end(), [&](const Paint& p) { return p.at >= at; });
+      if (paint == paints.end()) {
+        // Only a change in the last frame may be still unpainted at the end.
+        EXPECT_GE(frameOf(at) + 1, frameOf(now)) << "tick " << k;
+        continue;
+      }
+      EXPECT_LE(frameOf(paint->at), frameOf(at) + 1) << "tick " << k << " painted late";
+    }
+  }
 }
 
 // ---- Repaints ----------------------------------------------------------------
@@ -444,7 +556,7 @@ TEST(Repaints, NoControlRepaintsWhileWhatItShowsStaysTheSame) {
   w.Click(capture.x(), capture.y());
 }
 
-TEST(Repaints, BreathingRepaintsOnlyThePreviewAtMostOnceATick) {
+TEST(Repaints, BreathingRepaintsOnlyThePreviewAtMostOnceAFrame) {
   WindowHarness w({.osIndex = 8});
   ASSERT_TRUE(w.WaitReady());
   CLumora20Dlg& d = *w.window;
@@ -462,7 +574,8 @@ TEST(Repaints, BreathingRepaintsOnlyThePreviewAtMostOnceATick) {
   std::vector<int> after = PaintCounts(d);
   const int ledPaints = d.m_led.PaintCount() - ledBefore;
   EXPECT_GT(ledPaints, 0);
-  EXPECT_LE(ledPaints, elapsed / 10 + 1);
+  // Breathe steps every 10 ms tick; the screen shows one picture a frame.
+  EXPECT_LE(ledPaints, elapsed * 1000 / d.PreviewFramePeriodUs() + 1);
   // Everything but the preview stayed as it was.
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (d.findChildren<SkinControl*>()[static_cast<qsizetype>(i)] == &d.m_led) continue;
