@@ -21,6 +21,7 @@ PKGS=(
   dpkg-dev fakeroot file                # the Debian package (cpack -G DEB, dpkg-shlibdeps)
   lintian desktop-file-utils appstream  # checks of the package, desktop entry and metainfo
   udev                                  # udevadm: the rule's syntax and its match
+  qemu-system-x86 busybox-static cpio xz-utils  # kernel tests: Debian's kernel in a VM (tests/kernel)
 )
 if [ "${1:-}" = "run" ]; then
   PKGS+=(imagemagick)                 # `import`: screenshot of the window on a virtual display
