@@ -28,5 +28,8 @@ run() {
 }
 
 export LUMORA_KERNEL_GUEST=1 LUMORA_UDEV_RULE=$build/packaging/70-lumora.rules
-run kernel_link_test "$build/tests/kernel/kernel_link_test" ${LUMORA_KERNEL_FILTER:+--gtest_filter=$LUMORA_KERNEL_FILTER}
+export LUMORA_PROGRAM=$build/app/lumora
+filter=${LUMORA_KERNEL_FILTER:+--gtest_filter=$LUMORA_KERNEL_FILTER}
+run kernel_link_test "$build/tests/kernel/kernel_link_test" $filter
+run kernel_program_test "$build/tests/kernel/kernel_program_test" $filter
 echo "KERNEL-TESTS-RESULT $passed $failed $skipped"
