@@ -192,6 +192,11 @@ void GadgetPad::Unplug() {
   if (m_padFd >= 0) close(m_padFd);
   m_padFd = -1;
   WriteFile(Dir() + "/UDC", "\n");
+  // The host removes the device on its own hub thread: wait until it has,
+  // so that the next gadget on this controller is never mistaken for it.
+  const std::string device = fs::path(HostInterface(0)).parent_path().string();
+  WaitUntil([&] { return device.empty() || ReadText(device + "/serial").empty(); },
+            kEnumerateWaitMs);
 }
 
 std::string GadgetPad::HostInterface(int function) const {
@@ -215,6 +220,11 @@ std::vector<std::string> GadgetPad::HidrawNodes() const {
     const std::string intf = HostInterface(static_cast<int>(i));
     std::error_code ec;
     if (intf.empty() || !fs::exists(intf, ec)) return {};
+    // This gadget's device, not an earlier one on the same port that the
+    // host has not finished removing: the serial number is the gadget's name.
+    std::string serial = ReadText(fs::path(intf).parent_path().string() + "/serial");
+    if (!serial.empty() && serial.back() == '\n') serial.pop_back();
+    if (serial != m_name) return {};
     std::string found;
     for (const auto& hid : fs::directory_iterator(intf, ec)) {
       const fs::path raw = hid.path() / "hidraw";
