@@ -76,10 +76,13 @@ class SimPad {
   void SetFailWrites(bool fail);        // writes fail (and are not recorded)
   void SetSendsVersion(bool sends);     // false: command 7 gets only a state report
   // Writes hang (like a pad whose OUT endpoint stopped taking reports) until
-  // switched off again, when they complete, or until the pad is unplugged,
-  // when they fail.
+  // switched off again, when they complete, until the pad is unplugged, when
+  // they fail, or, as the kernel's USB time-out ends a hidraw write to such a
+  // pad, for at most the write time-out, when they fail unrecorded.
   void SetWritesHang(bool hang);
-  int HangingWrites() const;  // writes waiting right now
+  static constexpr int kWriteTimeoutMs = 5000;  // the kernel's USB_CTRL_SET_TIMEOUT
+  void SetWriteTimeout(int ms);                 // for tests that cannot wait 5 s
+  int HangingWrites() const;                    // writes waiting right now
   // Number of HID interfaces the pad exposes (default 1) and the input and
   // output report length they report (default 65); both take effect at once
   // (a plugged pad gets its new interfaces as at a new plug).
@@ -115,6 +118,7 @@ class SimPad {
   bool m_failOpen = false, m_denyAccess = false, m_failAttributes = false,
        m_failCapabilities = false;
   bool m_writesHang = false;
+  int m_writeTimeoutMs = kWriteTimeoutMs;
   int m_hangingWrites = 0;
   bool m_failReads = false, m_failWrites = false;
   std::deque<std::vector<uint8_t>> m_input;

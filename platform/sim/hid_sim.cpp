@@ -160,6 +160,10 @@ void SimPad::SetWritesHang(bool hang) {
   m_writesHang = hang;
   m_hid.m_outputsChanged.notify_all();  // hanging writes look again
 }
+void SimPad::SetWriteTimeout(int ms) {
+  std::lock_guard lock(m_hid.m_mutex);
+  m_writeTimeoutMs = ms;
+}
 int SimPad::HangingWrites() const {
   std::lock_guard lock(m_hid.m_mutex);
   return m_hangingWrites;
@@ -348,15 +352,15 @@ bool SimHid::Write(HidHandle handle, const uint8_t* data, std::size_t length) {
   SimPad& pad = *h->pad;
   if (pad.m_writesHang) {
     // As a stuck OUT endpoint: the write waits (the mutex released) until
-    // the pad takes reports again or goes away.
+    // the pad takes reports again or goes away, or fails at the time-out.
     const uint64_t generation = h->generation;
     ++pad.m_hangingWrites;
-    m_outputsChanged.wait(lock, [&] {
-      return !pad.m_writesHang || !pad.m_plugged || pad.m_generation != generation;
-    });
+    const bool ended = m_outputsChanged.wait_for(
+        lock, std::chrono::milliseconds(pad.m_writeTimeoutMs),
+        [&] { return !pad.m_writesHang || !pad.m_plugged || pad.m_generation != generation; });
     --pad.m_hangingWrites;
     h = FindLocked(handle);
-    if (!h || !AliveLocked(*h)) return false;
+    if (!ended || !h || !AliveLocked(*h)) return false;
   }
   SimOutputReport out;
   out.bytes.assign(data, data + length);

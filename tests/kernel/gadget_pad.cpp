@@ -267,6 +267,11 @@ plat::SimPadState GadgetPad::State() const {
   return m_firmware.state;
 }
 
+std::vector<uint8_t> GadgetPad::StateReport() const {
+  std::lock_guard lock(m_mutex);
+  return m_firmware.StateReport();
+}
+
 void GadgetPad::SetState(const plat::SimPadState& state) {
   std::lock_guard lock(m_mutex);
   m_firmware.state = state;

@@ -75,6 +75,7 @@ class GadgetPad {
   // reports once the function's few queued requests are full.
   void SetReading(bool reading);
   plat::SimPadState State() const;
+  std::vector<uint8_t> StateReport() const;  // the state report the pad would send now
   void SetState(const plat::SimPadState& state);
 
  private:

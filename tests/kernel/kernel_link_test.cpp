@@ -217,6 +217,34 @@ TEST_F(KernelLink, AttachExchangeAndLightingBytesAtThePad) {
   EXPECT_EQ(pad.State().left, state.left);
 }
 
+// A report shorter than the pad's declared length never reaches the window
+// nor gets an answer: this kernel rejects it before hidraw (older kernels
+// handed it on short, and the link drops it itself, as the simulated pad's
+// short reports test); a whole one after it is handed on.
+TEST_F(KernelLink, ShortReportsAreNotHandedOn) {
+  GadgetPad pad({.vendorId = kVA, .productId = kA1});
+  ASSERT_TRUE(pad.Plug());
+  link->Start();
+  ASSERT_TRUE(WaitAttached());
+  ASSERT_NO_FATAL_FAILURE(ExpectExchange(pad));
+  ASSERT_TRUE(target.WaitFor(MSG_HID_INPUT_READY, 2, 5000));
+  pad.ClearOutputs();
+
+  Bytes state = pad.StateReport();
+  ASSERT_TRUE(pad.SendInput(Head(state, 17)));  // up to the zone code: 16 bytes on the wire
+  ASSERT_TRUE(pad.SendInput(Head(state, 64)));  // one byte short
+  state[4] = 5;                                 // the whole one: right zone Auto 2
+  ASSERT_TRUE(pad.SendInput(state));
+  ASSERT_TRUE(target.WaitFor(MSG_HID_INPUT_READY, 3, 5000));
+  ASSERT_TRUE(pad.WaitForOutputs(1, 5000));
+  target.RunOnUi([&] {
+    EXPECT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs.back()[4], 5);
+  });
+  EXPECT_EQ(Head(pad.Outputs().at(0), 3), Bytes({0x00, 0x08, 0x00}));
+  EXPECT_EQ(pad.Outputs().size(), 1u);
+}
+
 struct UnplugCase {
   const char* name;
   bool writeStuck;  // a write hangs in the kernel (the pad stopped reading)
