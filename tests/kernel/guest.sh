@@ -6,6 +6,7 @@
 build=$1
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
 cd /tmp
+. /run/lumora-env  # the host's filter and sanitizer options
 passed=0 failed=0 skipped=0
 echo "guest: $(uname -r), up $(cut -d' ' -f1 /proc/uptime) s"
 

@@ -27,7 +27,9 @@ for tool in qemu-system-x86_64 busybox cpio xz apt-get dpkg-deb timeout; do
   command -v "$tool" >/dev/null || { echo "kernel tests: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
 done
 busybox=$(command -v busybox)
-file "$busybox" 2>/dev/null | grep -q 'dynamically' && { echo "kernel tests: $busybox is not static (busybox-static)" >&2; exit 1; }
+# The initramfs has no libraries: only the static build will do.
+[ "$(dpkg-query -W -f='${Status}' busybox-static 2>/dev/null)" = "install ok installed" ] ||
+  { echo "kernel tests: busybox-static is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
 
 cache=$build/kernel-cache
 mkdir -p "$cache"
@@ -84,21 +86,22 @@ for m in $modules; do
 done
 sed -e "s|@GUEST@|$here/guest.sh|" -e "s|@BUILD@|$build|" "$here/init" >"$work/root/init"
 chmod +x "$work/root/init"
+# What the guest's tests take from this environment: a gtest filter
+# (LUMORA_KERNEL_FILTER) and the sanitizers' options of a sanitizer build.
+for name in LUMORA_KERNEL_FILTER ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  if [ -n "${!name:-}" ]; then printf 'export %s=%q\n' "$name" "${!name}"; fi
+done >"$work/root/env"
 (cd "$work/root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
 
 # TCG always works (no /dev/kvm needed); KVM only speeds it up where present.
 accel=(-accel tcg)
 [ -w /dev/kvm ] && accel=(-accel kvm -accel tcg)
-# LUMORA_KERNEL_FILTER (a --gtest_filter pattern) picks tests; the kernel
-# hands an unknown name=value of its command line to init's environment.
-filter=""
-[ -n "${LUMORA_KERNEL_FILTER:-}" ] && filter=" LUMORA_KERNEL_FILTER=$LUMORA_KERNEL_FILTER"
 start=$(date +%s)
 set +e
 timeout -k 5 170 qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max -smp 1 -m 768 -nodefaults \
   -nographic -serial stdio -no-reboot -monitor none \
   -kernel "$kdir/vmlinux" -initrd "$work/initramfs.gz" \
-  -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 mitigations=off cryptomgr.notests$filter" \
+  -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 mitigations=off cryptomgr.notests" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
   </dev/null | tee "$work/console.log"
 qemu_rc=${PIPESTATUS[0]}
