@@ -8,7 +8,10 @@
 # (dummy_hcd + the configfs HID function) driven through the real hidraw
 # backend, the link's threads and the program itself.
 #
-#   run.sh BUILD_DIR
+#   run.sh BUILD_DIR [GUEST_SECONDS]
+#
+# GUEST_SECONDS bounds the virtual machine's whole run (default 170; the
+# sanitizer builds, several times slower under emulation, pass more).
 #
 # The kernel package, the unpacked kernel and its modules are kept in
 # BUILD_DIR/kernel-cache, so repeated runs download nothing. Needs root (for
@@ -18,7 +21,8 @@
 # Ends with one line: "kernel tests: P passed, F failed, S skipped".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_DIR [GUEST_SECONDS]}" && pwd)
+guest_seconds=${2:-170}
 if [ "$(id -u)" -ne 0 ]; then
   echo "kernel tests: skipped, they need root (apt-get download of the kernel, a VM with the test programs as root)"
   exit 77
@@ -98,7 +102,7 @@ accel=(-accel tcg)
 [ -w /dev/kvm ] && accel=(-accel kvm -accel tcg)
 start=$(date +%s)
 set +e
-timeout -k 5 170 qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max -smp 1 -m 768 -nodefaults \
+timeout -k 5 "$guest_seconds" qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max -smp 1 -m 768 -nodefaults \
   -nographic -serial stdio -no-reboot -monitor none \
   -kernel "$kdir/vmlinux" -initrd "$work/initramfs.gz" \
   -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 mitigations=off cryptomgr.notests" \
