@@ -34,8 +34,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr auto kVA = static_cast<uint16_t>(lumora::config::kVendorA);
 constexpr auto kA1 = static_cast<uint16_t>(lumora::config::kProductA1);
-// Qt's start under emulation takes seconds; every wait here is a bound.
-constexpr int kStartWaitMs = 30000;
+// Qt's start under emulation takes about ten seconds, several times that in
+// a sanitizer build; every wait here is a bound, not a duration.
+constexpr int kStartWaitMs = 120000;
 
 Bytes Head(const Bytes& b, std::size_t n) {
   return Bytes(b.begin(), b.begin() + static_cast<long>(std::min(n, b.size())));
