@@ -31,6 +31,7 @@ run() {
 export LUMORA_KERNEL_GUEST=1 LUMORA_UDEV_RULE=$build/packaging/70-lumora.rules
 export LUMORA_PROGRAM=$build/app/lumora
 filter=${LUMORA_KERNEL_FILTER:+--gtest_filter=$LUMORA_KERNEL_FILTER}
-run kernel_link_test "$build/tests/kernel/kernel_link_test" $filter
-run kernel_program_test "$build/tests/kernel/kernel_program_test" $filter
+for program in $LUMORA_KERNEL_PROGRAMS; do
+  run "$program" "$build/tests/kernel/$program" $filter
+done
 echo "KERNEL-TESTS-RESULT $passed $failed $skipped"

@@ -8,10 +8,12 @@
 # (dummy_hcd + the configfs HID function) driven through the real hidraw
 # backend, the link's threads and the program itself.
 #
-#   run.sh BUILD_DIR [GUEST_SECONDS]
+#   run.sh BUILD_DIR [GUEST_SECONDS [PROGRAMS]]
 #
 # GUEST_SECONDS bounds the virtual machine's whole run (default 170; the
 # sanitizer builds, several times slower under emulation, pass more).
+# PROGRAMS: which test programs of BUILD_DIR/tests/kernel run, separated by
+# spaces (default both: kernel_link_test kernel_program_test).
 #
 # The kernel package, the unpacked kernel and its modules are kept in
 # BUILD_DIR/kernel-cache, so repeated runs download nothing. Needs root (for
@@ -23,6 +25,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR [GUEST_SECONDS]}" && pwd)
 guest_seconds=${2:-170}
+programs=${3:-kernel_link_test kernel_program_test}
 if [ "$(id -u)" -ne 0 ]; then
   echo "kernel tests: skipped, they need root (apt-get download of the kernel, a VM with the test programs as root)"
   exit 77
@@ -92,9 +95,12 @@ sed -e "s|@GUEST@|$here/guest.sh|" -e "s|@BUILD@|$build|" "$here/init" >"$work/r
 chmod +x "$work/root/init"
 # What the guest's tests take from this environment: a gtest filter
 # (LUMORA_KERNEL_FILTER) and the sanitizers' options of a sanitizer build.
-for name in LUMORA_KERNEL_FILTER ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
-  if [ -n "${!name:-}" ]; then printf 'export %s=%q\n' "$name" "${!name}"; fi
-done >"$work/root/env"
+{
+  for name in LUMORA_KERNEL_FILTER ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    if [ -n "${!name:-}" ]; then printf 'export %s=%q\n' "$name" "${!name}"; fi
+  done
+  printf 'export LUMORA_KERNEL_PROGRAMS=%q\n' "$programs"
+} >"$work/root/env"
 (cd "$work/root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
 
 # TCG always works (no /dev/kvm needed); KVM only speeds it up where present.
