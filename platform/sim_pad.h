@@ -21,31 +21,9 @@
 #include <vector>
 
 #include "platform/hid.h"
+#include "platform/pad_firmware.h"
 
 namespace plat {
-
-// Byte layout of the pad's reports (byte 0 is always the report id, 0).
-inline constexpr std::size_t kSimReportSize = 65;   // report id + 64 bytes
-inline constexpr uint8_t kPadReportState = 0x80;    // input byte 1: state report
-inline constexpr uint8_t kPadReportVersion = 0x81;  // input byte 1: version report
-inline constexpr uint8_t kPadCommandAttach = 7;     // output byte 1: asks for version + state
-inline constexpr uint8_t kPadZoneBoth = 0;          // wire zone codes (output byte 2,
-inline constexpr uint8_t kPadZoneRight = 1;         // state report byte 16)
-inline constexpr uint8_t kPadZoneLeft = 2;
-
-struct SimZone {
-  uint8_t mode = 1;  // 0 lights off, 1..5 Bright, Flash, Breathe, Auto 1, Auto 2
-  uint8_t red = 255, green = 0, blue = 0;
-  uint8_t interval = 50;
-  bool operator==(const SimZone&) const = default;
-};
-
-struct SimPadState {
-  SimZone right;                    // state report bytes 4..8: mode, R, G, B, Interval
-  SimZone left;                     // state report bytes 10..14
-  uint8_t zoneCode = kPadZoneBoth;  // state report byte 16: zones of the last command
-  bool operator==(const SimPadState&) const = default;
-};
 
 // One output report as the pad received it.
 struct SimOutputReport {
@@ -98,10 +76,13 @@ class SimPad {
   void SetFailWrites(bool fail);        // writes fail (and are not recorded)
   void SetSendsVersion(bool sends);     // false: command 7 gets only a state report
   // Writes hang (like a pad whose OUT endpoint stopped taking reports) until
-  // switched off again, when they complete, or until the pad is unplugged,
-  // when they fail.
+  // switched off again, when they complete, until the pad is unplugged, when
+  // they fail, or, as the kernel's USB time-out ends a hidraw write to such a
+  // pad, for at most the write time-out, when they fail unrecorded.
   void SetWritesHang(bool hang);
-  int HangingWrites() const;  // writes waiting right now
+  static constexpr int kWriteTimeoutMs = 5000;  // the kernel's USB_CTRL_SET_TIMEOUT
+  void SetWriteTimeout(int ms);                 // for tests that cannot wait 5 s
+  int HangingWrites() const;                    // writes waiting right now
   // Number of HID interfaces the pad exposes (default 1) and the input and
   // output report length they report (default 65); both take effect at once
   // (a plugged pad gets its new interfaces as at a new plug).
@@ -123,8 +104,6 @@ class SimPad {
   void UnplugLocked();
   void QueueLocked(const uint8_t* report, std::size_t size, bool padded = true);
   void ApplyOutputLocked(const uint8_t* data, std::size_t length);
-  std::vector<uint8_t> StateReportLocked() const;
-  std::vector<uint8_t> VersionReportLocked() const;
 
   SimHid& m_hid;
   const int m_index;
@@ -136,12 +115,11 @@ class SimPad {
   std::vector<uint32_t> m_instances;  // instance number per interface of this plug
   int m_interfaceCount = 1;
   uint16_t m_reportLength = kSimReportSize;
-  SimPadState m_state;
-  uint8_t m_versionMajor = 1, m_versionMinor = 5;
-  bool m_sendsVersion = true;
+  PadFirmware m_firmware;  // state, version and answers
   bool m_failOpen = false, m_denyAccess = false, m_failAttributes = false,
        m_failCapabilities = false;
   bool m_writesHang = false;
+  int m_writeTimeoutMs = kWriteTimeoutMs;
   int m_hangingWrites = 0;
   bool m_failReads = false, m_failWrites = false;
   std::deque<std::vector<uint8_t>> m_input;

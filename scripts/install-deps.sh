@@ -29,6 +29,7 @@ PKGS=(
   udev                                  # udevadm: the rule's syntax and its match
   at-spi2-core python3-pyatspi          # the screen-reader test: accessibility bus, pyatspi
   libglib2.0-bin dbus-bin dbus-daemon   # the scripting tests: gdbus, dbus-monitor, dbus-run-session
+  qemu-system-x86 busybox-static cpio xz-utils  # kernel tests: Debian's kernel in a VM (tests/kernel)
 )
 case "${1:-}" in
   ""|run) ;;

@@ -1,7 +1,6 @@
-// The simulated pad behind the HID access layer. Its inner working is ours;
-// what it honours is the pad's exchange: command 7 is answered with a version
-// report (0x81) and a state report (0x80), lighting commands 0..5 change its
-// zones, commands 6 and 8 are taken without an answer.
+// The simulated pad behind the HID access layer: devices, plugs, handles and
+// failures are simulated here; what the pad answers is PadFirmware's
+// (platform/pad_firmware.h).
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,30 +15,6 @@
 
 namespace plat {
 namespace {
-
-// Output report bytes (byte 0 report id).
-constexpr std::size_t kOutCommand = 1;
-constexpr std::size_t kOutZone = 2;
-constexpr std::size_t kOutParams = 4;  // R, G, B, Interval, 0xFF (1..3); Interval, 0xFF (4, 5)
-constexpr uint8_t kCommandLightsOff = 0;
-constexpr uint8_t kCommandLastColour = 3;  // 1..3 carry a colour
-constexpr uint8_t kCommandLastAuto = 5;    // 4, 5 carry only an Interval
-
-// Input report bytes.
-constexpr std::size_t kInKind = 1;
-constexpr std::size_t kInRightBlock = 4;  // mode, R, G, B, Interval
-constexpr std::size_t kInLeftBlock = 10;  // mode, R, G, B, Interval
-constexpr std::size_t kInZoneCode = 16;
-constexpr std::size_t kInVersionMajor = 4;
-constexpr std::size_t kInVersionMinor = 5;
-
-void PutZone(std::vector<uint8_t>& r, std::size_t at, const SimZone& z) {
-  r[at] = z.mode;
-  r[at + 1] = z.red;
-  r[at + 2] = z.green;
-  r[at + 3] = z.blue;
-  r[at + 4] = z.interval;
-}
 
 void SignalFd(int fd) {
   const uint64_t one = 1;
@@ -118,18 +93,18 @@ bool SimPad::WaitForOutputs(std::size_t count, int timeoutMs) const {
 
 SimPadState SimPad::State() const {
   std::lock_guard lock(m_hid.m_mutex);
-  return m_state;
+  return m_firmware.state;
 }
 
 void SimPad::SetState(const SimPadState& state) {
   std::lock_guard lock(m_hid.m_mutex);
-  m_state = state;
+  m_firmware.state = state;
 }
 
 void SimPad::SetVersion(uint8_t major, uint8_t minor) {
   std::lock_guard lock(m_hid.m_mutex);
-  m_versionMajor = major;
-  m_versionMinor = minor;
+  m_firmware.versionMajor = major;
+  m_firmware.versionMinor = minor;
 }
 
 void SimPad::QueueLocked(const uint8_t* report, std::size_t size, bool padded) {
@@ -150,32 +125,15 @@ void SimPad::QueueShortInputReport(const std::vector<uint8_t>& report) {
   QueueLocked(report.data(), report.size(), /*padded=*/false);
 }
 
-std::vector<uint8_t> SimPad::StateReportLocked() const {
-  std::vector<uint8_t> r(kSimReportSize, 0);
-  r[kInKind] = kPadReportState;
-  PutZone(r, kInRightBlock, m_state.right);
-  PutZone(r, kInLeftBlock, m_state.left);
-  r[kInZoneCode] = m_state.zoneCode;
-  return r;
-}
-
-std::vector<uint8_t> SimPad::VersionReportLocked() const {
-  std::vector<uint8_t> r(kSimReportSize, 0);
-  r[kInKind] = kPadReportVersion;
-  r[kInVersionMajor] = m_versionMajor;
-  r[kInVersionMinor] = m_versionMinor;
-  return r;
-}
-
 void SimPad::QueueStateReport() {
   std::lock_guard lock(m_hid.m_mutex);
-  const auto r = StateReportLocked();
+  const auto r = m_firmware.StateReport();
   QueueLocked(r.data(), r.size());
 }
 
 void SimPad::QueueVersionReport() {
   std::lock_guard lock(m_hid.m_mutex);
-  const auto r = VersionReportLocked();
+  const auto r = m_firmware.VersionReport();
   QueueLocked(r.data(), r.size());
 }
 
@@ -185,36 +143,8 @@ std::size_t SimPad::QueuedInputReports() const {
 }
 
 void SimPad::ApplyOutputLocked(const uint8_t* data, std::size_t length) {
-  if (length <= kOutZone) return;
-  const uint8_t command = data[kOutCommand];
-  const uint8_t zone = data[kOutZone];
-  if (command <= kCommandLastAuto) {
-    const bool right = zone == kPadZoneBoth || zone == kPadZoneRight;
-    const bool left = zone == kPadZoneBoth || zone == kPadZoneLeft;
-    if (!right && !left) return;  // unknown zone code: the pad ignores the command
-    for (SimZone* z : {right ? &m_state.right : nullptr, left ? &m_state.left : nullptr}) {
-      if (!z) continue;
-      z->mode = command;
-      if (command == kCommandLightsOff) continue;
-      if (command <= kCommandLastColour && length >= kOutParams + 4) {
-        z->red = data[kOutParams];
-        z->green = data[kOutParams + 1];
-        z->blue = data[kOutParams + 2];
-        z->interval = data[kOutParams + 3];
-      } else if (command > kCommandLastColour && length > kOutParams) {
-        z->interval = data[kOutParams];
-      }
-    }
-    m_state.zoneCode = zone;
-  } else if (command == kPadCommandAttach) {
-    if (m_sendsVersion) {
-      const auto v = VersionReportLocked();
-      QueueLocked(v.data(), v.size());
-    }
-    const auto s = StateReportLocked();
-    QueueLocked(s.data(), s.size());
-  }
-  // 6 (save) and 8 (state acknowledged) are taken without an answer.
+  for (const PadFirmware::Report& r : m_firmware.TakeOutput(data, length))
+    QueueLocked(r.data(), r.size());
 }
 
 void SimPad::SetFailOpen(bool fail) {
@@ -229,6 +159,10 @@ void SimPad::SetWritesHang(bool hang) {
   std::lock_guard lock(m_hid.m_mutex);
   m_writesHang = hang;
   m_hid.m_outputsChanged.notify_all();  // hanging writes look again
+}
+void SimPad::SetWriteTimeout(int ms) {
+  std::lock_guard lock(m_hid.m_mutex);
+  m_writeTimeoutMs = ms;
 }
 int SimPad::HangingWrites() const {
   std::lock_guard lock(m_hid.m_mutex);
@@ -253,7 +187,7 @@ void SimPad::SetFailWrites(bool fail) {
 }
 void SimPad::SetSendsVersion(bool sends) {
   std::lock_guard lock(m_hid.m_mutex);
-  m_sendsVersion = sends;
+  m_firmware.sendsVersion = sends;
 }
 void SimPad::SetInterfaceCount(int count) {
   std::lock_guard lock(m_hid.m_mutex);
@@ -422,15 +356,15 @@ bool SimHid::Write(HidHandle handle, const uint8_t* data, std::size_t length) {
   SimPad& pad = *h->pad;
   if (pad.m_writesHang) {
     // As a stuck OUT endpoint: the write waits (the mutex released) until
-    // the pad takes reports again or goes away.
+    // the pad takes reports again or goes away, or fails at the time-out.
     const uint64_t generation = h->generation;
     ++pad.m_hangingWrites;
-    m_outputsChanged.wait(lock, [&] {
-      return !pad.m_writesHang || !pad.m_plugged || pad.m_generation != generation;
-    });
+    const bool ended = m_outputsChanged.wait_for(
+        lock, std::chrono::milliseconds(pad.m_writeTimeoutMs),
+        [&] { return !pad.m_writesHang || !pad.m_plugged || pad.m_generation != generation; });
     --pad.m_hangingWrites;
     h = FindLocked(handle);
-    if (!h || !AliveLocked(*h)) return false;
+    if (!ended || !h || !AliveLocked(*h)) return false;
   }
   SimOutputReport out;
   out.bytes.assign(data, data + length);

@@ -131,6 +131,28 @@ TEST_F(SimPadTest, WakeEventEndsAPendingRead) {
   hid.Close(h);
 }
 
+// A write to a pad that stopped taking reports ends as the kernel ends it:
+// taken if the pad reads again in time, failed and lost at the time-out.
+TEST_F(SimPadTest, AHangingWriteIsTakenInTimeOrFailsAtTheTimeOut) {
+  const plat::HidHandle h = OpenFirst(HidOpenMode::kWriteOnly);
+  std::vector<uint8_t> report(65, 0);
+  report[1] = 8;
+  pad.SetWritesHang(true);
+  pad.SetWriteTimeout(100);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(hid.Write(h, report.data(), report.size()));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_TRUE(pad.Outputs().empty());
+
+  pad.SetWriteTimeout(60000);
+  std::thread writer([&] { EXPECT_TRUE(hid.Write(h, report.data(), report.size())); });
+  while (pad.HangingWrites() == 0) std::this_thread::yield();
+  pad.SetWritesHang(false);
+  writer.join();
+  EXPECT_EQ(pad.Outputs().size(), 1u);
+  hid.Close(h);
+}
+
 TEST_F(SimPadTest, FailureSwitches) {
   plat::SimPad& other = hid.AddPad(0xFFF1, 0x0B01);
   other.SetInterfaceCount(2);

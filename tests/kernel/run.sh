@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Runs the link's kernel tests: boots Debian's current kernel (the image that
+# linux-image-amd64 depends on today, fetched with apt-get download, never
+# installed) under QEMU's software emulation with a small initramfs, shares
+# this machine's root read-only over 9p (with a tmpfs overlay on top, so the
+# build tree's own test programs run unchanged in the guest), and runs
+# tests/kernel/guest.sh there: virtual pads on the kernel's USB gadget stack
+# (dummy_hcd + the configfs HID function) driven through the real hidraw
+# backend, the link's threads and the program itself.
+#
+#   run.sh BUILD_DIR [GUEST_SECONDS [PROGRAMS]]
+#
+# GUEST_SECONDS bounds the virtual machine's whole run (default 170; the
+# sanitizer builds, several times slower under emulation, pass more).
+# PROGRAMS: which test programs of BUILD_DIR/tests/kernel run, separated by
+# spaces (default both: kernel_link_test kernel_program_test).
+#
+# The kernel package, the unpacked kernel and its modules are kept in
+# BUILD_DIR/kernel-cache, so repeated runs download nothing. Needs root (for
+# apt-get download into the cache and for nothing else on the host);
+# without root it exits 77, which ctest shows as skipped. Needs
+# qemu-system-x86, busybox-static, cpio, xz-utils (scripts/install-deps.sh).
+# Ends with one line: "kernel tests: P passed, F failed, S skipped".
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_DIR [GUEST_SECONDS]}" && pwd)
+guest_seconds=${2:-170}
+programs=${3:-kernel_link_test kernel_program_test}
+if [ "$(id -u)" -ne 0 ]; then
+  echo "kernel tests: skipped, they need root (apt-get download of the kernel, a VM with the test programs as root)"
+  exit 77
+fi
+for tool in qemu-system-x86_64 busybox cpio xz apt-get dpkg-deb timeout; do
+  command -v "$tool" >/dev/null || { echo "kernel tests: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
+done
+busybox=$(command -v busybox)
+# The initramfs has no libraries: only the static build will do.
+[ "$(dpkg-query -W -f='${Status}' busybox-static 2>/dev/null)" = "install ok installed" ] ||
+  { echo "kernel tests: busybox-static is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
+
+cache=$build/kernel-cache
+mkdir -p "$cache"
+# The kernel of today's linux-image-amd64 (its one "Depends:"), by name only.
+pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -1)
+if [ -z "$pkg" ]; then
+  # No package lists yet (a fresh chroot): fetch them once.
+  apt-get update -qq >/dev/null
+  pkg=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -1)
+fi
+[ -n "$pkg" ] || { echo "kernel tests: linux-image-amd64 names no kernel package" >&2; exit 1; }
+kdir=$cache/$pkg
+if [ ! -f "$kdir/ready" ]; then
+  rm -rf "$kdir" "$cache"/linux-image-*.deb
+  mkdir -p "$kdir"
+  (cd "$cache" && timeout 300 apt-get download -q "$pkg" >/dev/null 2>&1) ||
+    { echo "kernel tests: apt-get download $pkg failed" >&2; exit 1; }
+  deb=$(ls "$cache"/"$pkg"_*.deb)
+  # Only the kernel image and the modules the guest loads.
+  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$kdir" --wildcards './boot/vmlinuz-*' \
+    './lib/modules/*/kernel/drivers/hid/*' './lib/modules/*/kernel/drivers/usb/*' \
+    './lib/modules/*/kernel/drivers/virtio/*' './lib/modules/*/kernel/fs/*' \
+    './lib/modules/*/kernel/net/9p/*'
+  # The bzImage's XZ payload as a plain vmlinux: QEMU boots it directly and
+  # the guest skips the slow decompression under emulation.
+  vmlinuz=$(ls "$kdir"/boot/vmlinuz-*)
+  offset=$(LC_ALL=C grep -obUaP '\xFD7zXZ\x00' "$vmlinuz" | head -1 | cut -d: -f1)
+  [ -n "$offset" ] || { echo "kernel tests: no XZ payload in $vmlinuz" >&2; exit 1; }
+  tail -c +$((offset + 1)) "$vmlinuz" | xz -dc >"$kdir/vmlinux" 2>/dev/null || true
+  head -c 4 "$kdir/vmlinux" | grep -q 'ELF' || { echo "kernel tests: could not unpack $vmlinuz" >&2; exit 1; }
+  rm -f "$deb"
+  touch "$kdir/ready"
+fi
+moddir=$(ls -d "$kdir"/lib/modules/*)
+
+# The initramfs: busybox, the modules in the order they depend on each other
+# (there is no udev or modprobe in it), and the init script.
+work=$(mktemp -d)
+qemu_pid=""
+cleanup() { [ -n "$qemu_pid" ] && kill "$qemu_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+mkdir -p "$work"/root/{bin,modules,lower,upper,newroot}
+cp "$busybox" "$work/root/bin/busybox"
+ln -s busybox "$work/root/bin/sh"
+modules="hid uhid hid-generic usb-common usbcore udc-core configfs libcomposite usb_f_hid dummy_hcd
+  usbhid virtio_ring virtio virtio_pci_legacy_dev virtio_pci_modern_dev virtio_pci netfs fscache
+  9pnet 9pnet_virtio 9p overlay"
+i=0
+for m in $modules; do
+  ko=$(find "$moddir" -name "$m.ko" | head -1)
+  [ -n "$ko" ] || { echo "kernel tests: module $m is not in $pkg" >&2; exit 1; }
+  i=$((i + 1))
+  cp "$ko" "$work/root/modules/$(printf '%02d' $i)-$m.ko"
+done
+sed -e "s|@GUEST@|$here/guest.sh|" -e "s|@BUILD@|$build|" "$here/init" >"$work/root/init"
+chmod +x "$work/root/init"
+# What the guest's tests take from this environment: a gtest filter
+# (LUMORA_KERNEL_FILTER) and the sanitizers' options of a sanitizer build.
+{
+  for name in LUMORA_KERNEL_FILTER ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    if [ -n "${!name:-}" ]; then printf 'export %s=%q\n' "$name" "${!name}"; fi
+  done
+  printf 'export LUMORA_KERNEL_PROGRAMS=%q\n' "$programs"
+} >"$work/root/env"
+(cd "$work/root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
+
+# TCG always works (no /dev/kvm needed); KVM only speeds it up where present.
+accel=(-accel tcg)
+[ -w /dev/kvm ] && accel=(-accel kvm -accel tcg)
+start=$(date +%s)
+set +e
+timeout -k 5 "$guest_seconds" qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max -smp 1 -m 768 -nodefaults \
+  -nographic -serial stdio -no-reboot -monitor none \
+  -kernel "$kdir/vmlinux" -initrd "$work/initramfs.gz" \
+  -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 mitigations=off cryptomgr.notests" \
+  -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
+  </dev/null | tee "$work/console.log"
+qemu_rc=${PIPESTATUS[0]}
+set -e
+echo "kernel tests: guest ran $(( $(date +%s) - start )) s ($pkg, qemu exit $qemu_rc)"
+# QEMU exits 0 after a power-off and after a panic alike: the guest's own
+# closing line decides.
+result=$(tr -d '\r' <"$work/console.log" | sed -n 's/^KERNEL-TESTS-RESULT //p' | tail -1)
+if [ -z "$result" ]; then
+  [ "$qemu_rc" = 124 ] && echo "kernel tests: the guest did not finish within its time" >&2
+  echo "kernel tests: 0 passed, 1 failed, 0 skipped (no result line from the guest)"
+  exit 1
+fi
+read -r passed failed skipped <<<"$result"
+echo "kernel tests: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" = 0 ] && [ "$skipped" = 0 ] && [ "$passed" -gt 0 ]
