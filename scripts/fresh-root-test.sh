@@ -5,7 +5,8 @@
 # (`bash scripts/test.sh`), then the start command (`bash scripts/start.sh
 # --demo`) until it has saved its screenshot, which is copied out.
 # Everything the two commands need must be installed by the project's own
-# scripts: nothing of this machine's packages reaches the root.
+# scripts: nothing of this machine's packages reaches the root. The test
+# command runs as CI runs it (CI=true): a skipped test fails it.
 #
 # Run as root (CI does). The root and its mounts live in a private mount
 # namespace and a temporary folder, both gone when the script ends.
@@ -69,6 +70,9 @@ status=0
 unshare --mount --propagation private -- bash -c '
   set -e
   root=$1
+  # The root is a mount point of its own, as the root of a machine is: the
+  # tests make mount namespaces inside it, which needs a root that is one.
+  mount --bind "$root" "$root"
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
   mount --bind /dev "$root/dev"
@@ -76,7 +80,7 @@ unshare --mount --propagation private -- bash -c '
   mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
   exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 CI="${CI:-}" LUMORA_WERROR="${LUMORA_WERROR:-OFF}" \
+    HOME=/root LANG=C.UTF-8 CI=true LUMORA_WERROR="${LUMORA_WERROR:-OFF}" \
     TSAN_OPTIONS="${TSAN_OPTIONS:-}" bash /root/run.sh
 ' bash "$root" || status=$?
 

@@ -15,8 +15,8 @@
 if [ "${LUMORA_TEST_PRIVATE:-}" != 1 ]; then
   ns=(unshare --mount --propagation private --pid --fork --kill-child --mount-proc)
   [ "$(id -u)" -eq 0 ] || ns+=(--map-root-user)
-  if ! "${ns[@]}" true 2>/dev/null; then
-    echo "SKIPPED: no private namespaces here (${ns[*]} refused)" >&2
+  if ! why=$("${ns[@]}" true 2>&1); then
+    echo "SKIPPED: no private namespaces here (${ns[*]}: $why)" >&2
     exit 77
   fi
   command -v dbus-run-session >/dev/null ||

@@ -38,8 +38,8 @@ if [ "${LUMORA_UDEV_NAMESPACE:-}" != 1 ]; then
   # namespace's for a plain user).
   ns=(unshare --mount --propagation private)
   [ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user --mount --propagation private)
-  if ! "${ns[@]}" true 2>/dev/null; then
-    echo "SKIPPED: no mount namespace here (${ns[*]} refused): udev's own match not checked" >&2
+  if ! why=$("${ns[@]}" true 2>&1); then
+    echo "SKIPPED: no mount namespace here (${ns[*]}: $why): udev's own match not checked" >&2
     exit 77
   fi
   LUMORA_UDEV_NAMESPACE=1 exec "${ns[@]}" bash "$0" "$rules" "$cache"
