@@ -11,8 +11,12 @@
 
 #include "app/log.h"
 #include "platform/log.h"
+#include "private_run.h"
 
 namespace {
+
+// Made before main, while this process has one thread.
+[[maybe_unused]] const lumora::test::PrivateRun& g_privateRun = lumora::test::ThisTestsPrivateRun();
 
 TEST(CommandLine, AnswersEachKindOfArgument) {
   struct Case {
@@ -101,6 +105,7 @@ ProgramRun RunProgram(const QStringList& args, const char* program = LUMORA_PROG
 }
 
 TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
+  LUMORA_NEED_PRIVATE_RUN();
   const ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, QByteArray("Lumora 2.0.4\n"));
@@ -122,6 +127,7 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
 // Started with no display at all, the programs say so in one line and end
 // with status 1 (Qt would abort, status 134, advising a reinstall).
 TEST(CommandLine, WithoutADisplayTheProgramsSaySoAndEnd) {
+  LUMORA_NEED_PRIVATE_RUN();
   for (const char* program : {LUMORA_PROGRAM, LUMORA_DEMO_PROGRAM}) {
     const ProgramRun run = RunProgram({}, program);
     EXPECT_EQ(run.exitCode, 1) << program;
@@ -136,6 +142,7 @@ TEST(CommandLine, WithoutADisplayTheProgramsSaySoAndEnd) {
 // The demo answers its command line like the program, and its help says
 // where it keeps its settings.
 TEST(CommandLine, TheDemoAnswersWithoutADisplay) {
+  LUMORA_NEED_PRIVATE_RUN();
   const ProgramRun help = RunProgram({"--help"}, LUMORA_DEMO_PROGRAM);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains("Usage: lumora-demo [options]")) << help.out.toStdString();

@@ -13,9 +13,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "private_run.h"
 #include "temp_dir.h"
 
 namespace {
+
+// Made before main, while this process has one thread.
+[[maybe_unused]] const lumora::test::PrivateRun& g_privateRun = lumora::test::ThisTestsPrivateRun();
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,8 +35,8 @@ struct PrivateSession {
       chmod((dir.Path() + sub).c_str(), 0700);
     }
   }
-  // The program, offscreen, in this session; the lock lives in the private
-  // home (~/.cache/lumora), as no /run/user folder is given.
+  // The program, offscreen, in this session; its one-copy lock lives in this
+  // test's private /run/user/<uid> (private_run.h).
   void Start(QProcess& p, const char* program) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
@@ -57,6 +61,7 @@ int Terminate(QProcess& p) {
 }
 
 TEST(ProgramRun, TheDemoKeepsItsOwnSettingsFile) {
+  LUMORA_NEED_PRIVATE_RUN();
   PrivateSession session;
   const std::string real = session.Config() + "/LumoraData.bin";
   const std::string demo = session.Config() + "/LumoraDemoData.bin";
@@ -73,6 +78,7 @@ TEST(ProgramRun, TheDemoKeepsItsOwnSettingsFile) {
 }
 
 TEST(ProgramRun, ASignalIgnoredAtTheStartStaysIgnored) {
+  LUMORA_NEED_PRIVATE_RUN();
   PrivateSession session;
   QProcess p;
   // What nohup does: SIGHUP ignored, inherited through the start.
