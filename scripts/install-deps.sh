@@ -20,7 +20,7 @@ PKGS=(
   imagemagick                           # import, convert, compare: the window's pixels on a real display
   xdotool trayer                        # tests on a real X server: clicks, keys, a tray host
   clang-format                          # the house style (scripts/format.sh --check)
-  openbox x11-apps                      # the same with a small window manager; xwd: window pictures
+  openbox x11-apps x11-utils            # the same with a small window manager; xwd, xprop
   fonts-dejavu-core                     # the faces the skin and dialogs use
   fonts-wqy-microhei                    # a CJK face: the title strip menu's Chinese text
   weston qt6-wayland                    # a headless Wayland compositor, Qt's Wayland platform

@@ -14,6 +14,10 @@ set -euo pipefail
 program=$(realpath "$1")
 . "$(dirname "$0")/session.sh" lumora-winsys "$0" "$@"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in xdotool:xdotool xprop:x11-utils xwd:x11-apps trayer:trayer openbox:openbox; do
+  command -v "${tool%%:*}" >/dev/null ||
+    fail "missing tool ${tool%%:*} (package ${tool#*:}): run scripts/install-deps.sh"
+done
 
 mkdir -m 700 "$work/run" "$work/config" "$work/home"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
@@ -28,12 +32,15 @@ start_xvfb 800x768x24
 visible_window() { xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1; }
 window_shown() { [ -n "$(visible_window)" ]; }
 window_hidden() { [ -z "$(visible_window)" ]; }
-# The quit question: a window with an empty caption (the root window has
-# no name either).
+# The quit question: a window of the program (its class is the program's
+# file name) that is neither the window (360 x 695) nor the tray icon.
 question_shown() {
-  local root
-  root=$(($(xwininfo -root | awk '/Window id/ {print $4}')))
-  xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -qvx "$root"
+  local w
+  for w in $(xdotool search --onlyvisible --classname "^$(basename "$program")\$" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    [ "$WIDTH $HEIGHT" != "360 695" ] && [ "$WIDTH $HEIGHT" != "22 22" ] && return 0
+  done
+  return 1
 }
 question_gone() { ! question_shown; }
 iconic() { xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'Iconic'; }
