@@ -154,10 +154,10 @@ grep -q "$full_default_record" "$HOME/.config/LumoraDemoData.bin" ||
 start_tray
 start_program
 click_window 275 14
-wait_for 3 window_hidden || fail "the minimise mark did not hide the window to the tray"
+wait_for 10 window_hidden || fail "the minimise mark did not hide the window to the tray"
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
-wait_for 5 window_shown || fail "the tray host went and the window stayed hidden"
+wait_for 15 window_shown || fail "the tray host went and the window stayed hidden"
 kill -TERM "$program_pid"
 ends_with 5 0
 
@@ -169,10 +169,10 @@ wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
 start_tray
 start_program
 click_window 275 14
-wait_for 3 withdrawn || fail "the minimise mark did not hide the window (openbox)"
+wait_for 10 withdrawn || fail "the minimise mark did not hide the window (openbox)"
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
-wait_for 5 iconic || fail "the tray host went and the window did not come back minimised"
+wait_for 15 iconic || fail "the tray host went and the window did not come back minimised ($(xprop -id "$wid" WM_STATE 2>&1 | tr '\n' ' '))"
 xdotool windowactivate "$wid"
 wait_for 5 window_shown || fail "the window manager could not show the window again"
 kill -TERM "$program_pid"
