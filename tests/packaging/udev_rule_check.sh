@@ -46,13 +46,15 @@ if [ "${LUMORA_UDEV_NAMESPACE:-}" != 1 ]; then
 fi
 
 # --- Inside the namespace: a made-up sysfs on /sys, only our rule for udev.
+# The rule is read first: it may itself lie in a rule folder hidden below.
+rule_text=$(cat "$rules")
 mount -t tmpfs tmpfs /sys
 mkdir -p /sys/bus/usb /sys/bus/hid /sys/class/hidraw /sys/class/input /sys/class/tty
 for d in /etc/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d /run/udev/rules.d; do
   [ -d "$d" ] && [ ! -L "$d" ] && mount -t tmpfs tmpfs "$d"
 done
 rule_dir=/etc/udev/rules.d
-cp "$rules" "$rule_dir/70-lumora.rules"
+printf '%s\n' "$rule_text" >"$rule_dir/70-lumora.rules"
 
 n=0
 # usb_device VENDOR PRODUCT: a USB device (and its first interface) on a
