@@ -3,10 +3,10 @@
 # message that points elsewhere.
 #   require_tools COMMAND:PACKAGE...
 require_tools() {
-  local spec missing=0
-  for spec in "$@"; do
-    if ! command -v "${spec%%:*}" >/dev/null 2>&1; then
-      echo "missing tool ${spec%%:*} (package ${spec#*:}): run scripts/install-deps.sh" >&2
+  local tool missing=0
+  for tool in "$@"; do
+    if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+      echo "missing tool ${tool%%:*} (package ${tool#*:}): run scripts/install-deps.sh" >&2
       missing=1
     fi
   done
