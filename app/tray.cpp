@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QWindow>
 
 #include "app/CLumora20Dlg.h"
 #include "app/desktop.h"
@@ -140,9 +141,18 @@ void CLumora20Dlg::OnTrayHostChanged() {
   // The tray host went away while the window was hidden to it: nothing
   // could bring the window back, so it comes back itself, minimised (a
   // click on the task bar, or the window list, shows it).
+  qCDebug(lcWindow, "tray host changed: visible %d, reachable %d", int(isVisible()),
+          int(TrayReachable()));
   if (m_endResult || m_destroyed || TrayReachable()) return;
   m_hideTimer.stop();  // a window being minimised is not hidden to a tray that went
-  if (!isVisible()) showMinimized();
+  if (isVisible()) return;
+  showMinimized();
+  // On X11, Qt may resize the window while it maps it (when the window
+  // manager moved it as it let go of it); that resize writes a normal state
+  // into the window's hints, and the window comes back normal. Asking the
+  // platform window for the minimised state again sends the request anew; it
+  // does nothing when the state already holds.
+  if (QWindow* handle = windowHandle()) handle->setWindowStates(Qt::WindowMinimized);
 }
 
 void CLumora20Dlg::RemoveTrayIcon() {

@@ -13,7 +13,11 @@
 set -euo pipefail
 program=$(realpath "$1")
 . "$(dirname "$0")/session.sh" lumora-winsys "$0" "$@"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL (lines ${BASH_LINENO[*]}): $*" >&2
+  [ ! -s "$work/program.log" ] || { echo "the program said:" >&2; tail -n 20 "$work/program.log" >&2; }
+  exit 1
+}
 for tool in xdotool:xdotool xprop:x11-utils xwd:x11-apps trayer:trayer openbox:openbox; do
   command -v "${tool%%:*}" >/dev/null ||
     fail "missing tool ${tool%%:*} (package ${tool#*:}): run scripts/install-deps.sh"
@@ -172,7 +176,7 @@ click_window 275 14
 wait_for 10 withdrawn || fail "the minimise mark did not hide the window (openbox)"
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
-wait_for 15 iconic || fail "the tray host went and the window did not come back minimised ($(xprop -id "$wid" WM_STATE 2>&1 | tr '\n' ' '))"
+wait_for 15 iconic || fail "the tray host went and the window did not come back minimised ($(xprop -id "$wid" WM_STATE WM_HINTS _NET_WM_STATE 2>&1 | tr '\n' ' ') $(xwininfo -id "$wid" | grep 'Map State'))"
 xdotool windowactivate "$wid"
 wait_for 5 window_shown || fail "the window manager could not show the window again"
 kill -TERM "$program_pid"
