@@ -11,9 +11,16 @@
 #     the program's one-copy lock lives there: never the user's lock, never a
 #     running Lumora's, and gone at the end;
 #   - nothing outlives the script: when it ends, the kernel ends every process
-#     of its process namespace (the bus, Xvfb, the program, a Qt helper).
+#     of its process namespace (the bus, Xvfb, the program, a Qt helper);
+#   - X displays are its own: a network namespace of its own (X's and D-Bus's
+#     abstract sockets) and an empty /tmp/.X11-unix. With a shared one, two
+#     tests running at once both took display :0: each Xvfb sees the other's
+#     lock file name a process that its own process namespace lacks, takes the
+#     lock for stale and the display for free; a program of one test then
+#     reached the other test's server, or none once that one had ended
+#     ("could not connect to display :0").
 if [ "${LUMORA_TEST_PRIVATE:-}" != 1 ]; then
-  ns=(unshare --mount --propagation private --pid --fork --kill-child --mount-proc)
+  ns=(unshare --mount --propagation private --pid --fork --kill-child --mount-proc --net)
   [ "$(id -u)" -eq 0 ] || ns+=(--map-root-user)
   if ! why=$("${ns[@]}" true 2>&1); then
     echo "SKIPPED: no private namespaces here (${ns[*]}: $why)" >&2
@@ -24,6 +31,7 @@ if [ "${LUMORA_TEST_PRIVATE:-}" != 1 ]; then
   shift
   exec "${ns[@]}" env LUMORA_TEST_PRIVATE=1 bash -c \
     'mount -t tmpfs -o mode=755 tmpfs /run && mkdir -p -m 700 "/run/user/$(id -u)" &&
+     mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix &&
      exec dbus-run-session -- bash "$@"' bash "$@"
 fi
 work=$(mktemp -d "/tmp/$1-XXXXXX")
@@ -36,8 +44,10 @@ cleanup() {
 trap cleanup EXIT
 
 # wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
+# The bound is for a release build; sanitizer builds run several times slower
+# and their tests set LUMORA_TEST_TIME_SCALE (3 or 5), which stretches it.
 wait_for() {
-  local end=$((SECONDS + $1)); shift
+  local end=$((SECONDS + $1 * ${LUMORA_TEST_TIME_SCALE:-1})); shift
   until "$@" >/dev/null 2>&1; do
     [ $SECONDS -lt "$end" ] || return 1
     sleep 0.1
@@ -45,9 +55,12 @@ wait_for() {
 }
 
 # start_xvfb WxHxD: a display of our own (Xvfb picks a free number and
-# writes it to fd 3, never a guessed one), exported as DISPLAY.
+# writes it to fd 3, never a guessed one), exported as DISPLAY. -noreset: by
+# default the server resets when its last client leaves, and a client that
+# connects during the reset is refused ("cannot open display"; 3 starts of the
+# tray host in 60 failed so, between two programs of a test).
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
   pids+=($!)
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"

@@ -89,10 +89,11 @@ steady_picture() {
   done
 }
 start_tray() {
-  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >"$work/trayer.log" 2>&1 &
   tray_pid=$!
   pids+=("$tray_pid")
-  wait_for 10 xdotool search --class trayer || fail "the tray host did not start"
+  wait_for 10 xdotool search --class trayer ||
+    fail "the tray host did not start ($(kill -0 "$tray_pid" 2>/dev/null && echo running || echo ended): $(tail -n 5 "$work/trayer.log"))"
 }
 ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
   local end=$((SECONDS + $1))
