@@ -34,6 +34,7 @@
 #include "lighting/animation.h"
 #include "lighting/color.h"
 #include "link/MyHidClass.h"
+#include "lumora_version.h"
 #include "platform/audio_meter.h"
 #include "platform/qt/qt_link_notify.h"
 #include "platform/window_messages.h"
@@ -122,6 +123,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void StoreColorToZones();
   // StoreColorToZones, then an immediate preview update for zones in Bright.
   void ApplyPickedColor();
+  // The brightness slider shows the wheel's value, rounded (restore, the
+  // pad's state report, a script's colour).
+  void ShowWheelBrightness();
   // One zone's members, addressed together so that a rule about "a zone" is
   // written once for both: references into this window, made on demand and
   // never kept.
@@ -293,7 +297,7 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QRect m_closeRect;        // hot area of the close mark
   QString m_firmwareMinor;  // at least two digits, from the version report
   QString m_firmwareMajor;
-  QString m_appVersion = QStringLiteral("App Version:V2.0.4");
+  QString m_appVersion = QStringLiteral("App Version:V" LUMORA_VERSION);
   uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
   // The pad's settle time after a version report: m_deviceReady becomes 1
   // when this single-shot timer ends. Reports that come meanwhile wait in
@@ -401,6 +405,10 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // The window procedure's dispatch (HandleMessage wraps it).
   LPARAM_T DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam);
   void HandleInputReport(const uint8_t* in);
+  // One zone's block of a state report (at byte `block`) into m_mode, the
+  // Interval slider and the zone's colour, mode and Interval; returns the
+  // block's colour.
+  Rgb ApplyZoneBlock(const uint8_t* in, std::size_t block, const ZoneView& zone);
   void OnVersionSettled();
   void NoteStateTouched() {
     if (m_onStateTouched && !m_destroyed) m_onStateTouched();

@@ -1,5 +1,7 @@
 #include "lighting/animation.h"
 
+#include "lighting/reports.h"
+
 namespace {
 
 // Counts one tick; true (and the count back to 0) when the threshold is
@@ -151,19 +153,19 @@ bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& sh
   return true;
 }
 
-bool ZoneAnimates(int mode) { return mode >= 2 && mode <= 5; }
+bool ZoneAnimates(int mode) { return mode >= kModeFlash && mode <= kModeAuto2; }
 
 bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars,
               Rgb& shown) {
   switch (mode) {
-    case 2:
+    case kModeFlash:
       return StepFlash(vars.flashTicks, vars.flashDark, interval, zoneColor, shown);
-    case 3:
+    case kModeBreathe:
       return StepBreathe(vars.breatheTicks, vars.breatheFalling, vars.breatheLevel, interval,
                          zoneColor, shown);
-    case 4:
+    case kModeAuto1:
       return StepAuto(vars.auto1Ticks, vars.auto1Step, vars.auto1Rgb, interval, shown);
-    case 5:
+    case kModeAuto2:
       return leftZone
                  ? StepAutoLagging(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown)
                  : StepAuto(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown);
