@@ -437,11 +437,10 @@ namespace {
 // to the effect's count and the step comes when the count reaches the
 // threshold (at once when it is already past a lowered one). 0 for a zone
 // that never steps.
-int64_t TicksToStep(int mode, int interval, const CLumora20Dlg::ZoneView& zone) {
+int64_t TicksToStep(int mode, int interval, const ZoneAnimationRefs& a) {
   const auto remaining = [](int count, int threshold) {
     return std::max<int64_t>(1, int64_t{threshold} - count);
   };
-  const ZoneAnimationRefs& a = zone.animation;
   switch (mode) {
     case kModeFlash:
       return remaining(a.flashTicks, FlashThreshold(interval));
@@ -489,7 +488,7 @@ void CLumora20Dlg::SyncPreviewTimer() {
   int64_t toStep = 0;
   if (!m_previewStepped) {
     for (const ZoneView& zone : {LeftZone(), RightZone()}) {
-      const int64_t n = TicksToStep(zone.mode, zone.interval, zone);
+      const int64_t n = TicksToStep(zone.mode, zone.interval, zone.animation);
       if (n > 0 && (toStep == 0 || n < toStep)) toStep = n;
     }
   }
