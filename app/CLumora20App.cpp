@@ -23,9 +23,6 @@ bool CLumora20App::InitInstance() {
     box.exec();
     return false;
   }
-  // The original framework's set-up steps (common controls, control
-  // container, shell and visual managers, registry key, drawing library)
-  // have no counterpart here: Qt needs none of them.
   {
     CLumora20Dlg dialog(m_backends);
     m_pMainWnd = &dialog;

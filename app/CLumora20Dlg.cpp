@@ -32,6 +32,7 @@
 #include "lighting/music.h"
 #include "lighting/reports.h"
 #include "link/access_help.h"
+#include "platform/os_version.h"
 #include "resources/window_layout.h"
 
 namespace {
@@ -46,18 +47,6 @@ constexpr int kDragStripBottom = 25;
 constexpr int kDragStripRight = 260;
 constexpr int kNoticeBelowY = 33;
 
-// Writes a preview zone's shown colour without redrawing (the caller redraws
-// the preview once for both zones).
-void SetShown(int (&shown)[3], Rgb color) {
-  shown[0] = color.r;
-  shown[1] = color.g;
-  shown[2] = color.b;
-}
-
-// A zone colour of the state report: red, green, blue from `at`.
-Rgb ReportColor(const uint8_t* report, std::size_t at) {
-  return Rgb{report[at], report[at + 1], report[at + 2]};
-}
 }  // namespace
 
 CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
@@ -112,20 +101,17 @@ bool CLumora20Dlg::OnInitDialog() {
   setWindowIcon(m_hIcon);
   m_osIndex = m_backends.versionIndex ? m_backends.versionIndex() : GetSystemVersionIndex();
 
-  // Prepare the link: its messages come to this window; buffers, path and the
-  // accepted identities are set before the monitor starts.
+  // Prepare the link: its messages come to this window and the accepted
+  // identities are set before the monitor starts (its buffers, path and open
+  // flag start zeroed by its own member initialisers).
   m_hid.m_notifyWnd = &m_notifier;
-  m_hid.m_open.store(0);
-  std::memset(m_hid.m_outReport, 0, sizeof m_hid.m_outReport);
-  std::memset(m_hid.m_inReport, 0, sizeof m_hid.m_inReport);
-  std::memset(m_hid.m_devicePath, 0, sizeof m_hid.m_devicePath);
   FillAcceptedIds(m_hid);
   m_hid.Start();  // from here the monitor thread runs beside us
 
   // The default output's peak meter, only where the version index allows the
   // music-rhythm mode. It exists even while no sound server runs: it connects
   // and follows the default output by itself.
-  if (m_osIndex > 3 && m_backends.createMeter) {
+  if (plat::IsVersion6OrLater(m_osIndex) && m_backends.createMeter) {
     m_audioMeter = m_backends.createMeter(m_audioResult);
   }
 
@@ -137,14 +123,10 @@ bool CLumora20Dlg::OnInitDialog() {
   m_colorPicker.Create(layout::kColorPicker.As<QRect>(), this, IDC_COLOR_PICKER);
   m_brightnessSlider.Create(layout::kBrightnessSlider.As<QRect>(), this, IDC_BRIGHTNESS_SLIDER);
   m_brightnessSlider.m_max = 100;
-  m_brightnessSlider.m_value = 50;
-  m_brightnessSlider.PlaceKnob();
-  m_brightnessSlider.Refresh();
+  m_brightnessSlider.ShowValue(50);
   m_intervalSlider.Create(layout::kIntervalSlider.As<QRect>(), this, IDC_INTERVAL_SLIDER);
   m_intervalSlider.m_max = 255;
-  m_intervalSlider.m_value = 50;
-  m_intervalSlider.PlaceKnob();
-  m_intervalSlider.Refresh();
+  m_intervalSlider.ShowValue(50);
   m_leftSwitch.Create(layout::kLeftSwitch.As<QRect>(), this, IDC_LEFT_SWITCH);
   m_rightSwitch.Create(layout::kRightSwitch.As<QRect>(), this, IDC_RIGHT_SWITCH);
   m_captureSwitch.Create(layout::kCaptureSwitch.As<QRect>(), this, IDC_CAPTURE_SWITCH);
@@ -238,30 +220,34 @@ LPARAM_T CLumora20Dlg::DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM
     case MSG_HID_INPUT_READY:
       OnInputReport();
       return 0;
-    case MSG_BUTTON1_CLICKED:
-      return OnModeButton(wParam, lParam);
-    case MSG_BUTTON2_TOGGLED:
-      return OnLightsToggle(wParam, lParam);
-    case MSG_SLIDER_MOVED:
-      return OnSliderMoved(wParam, lParam);
-    case MSG_COLOR_PICKED:
-      return OnColorPicked(wParam, lParam);
-    case MSG_BUTTON3_CLICKED:
-      return OnMenuButton(wParam, lParam);
-    case MSG_MENU_ITEM_CHOSEN:
-      return OnMenuItem(wParam, lParam);
-    case MSG_SWITCH1_TOGGLED:
-      return OnZoneSwitch(wParam, lParam);
-    case MSG_SWITCH2_TOGGLED:
-      return OnCaptureSound(wParam, lParam);
     default:
-      return 0;
+      break;
   }
+  // The controls' messages: each handler takes wParam (the control's id)
+  // and lParam.
+  using Handler = LPARAM_T (CLumora20Dlg::*)(WPARAM_T, LPARAM_T);
+  static constexpr std::pair<uint32_t, Handler> kControlMessages[] = {
+      {MSG_BUTTON1_CLICKED, &CLumora20Dlg::OnModeButton},
+      {MSG_BUTTON2_TOGGLED, &CLumora20Dlg::OnLightsToggle},
+      {MSG_SLIDER_MOVED, &CLumora20Dlg::OnSliderMoved},
+      {MSG_COLOR_PICKED, &CLumora20Dlg::OnColorPicked},
+      {MSG_BUTTON3_CLICKED, &CLumora20Dlg::OnMenuButton},
+      {MSG_MENU_ITEM_CHOSEN, &CLumora20Dlg::OnMenuItem},
+      {MSG_SWITCH1_TOGGLED, &CLumora20Dlg::OnZoneSwitch},
+      {MSG_SWITCH2_TOGGLED, &CLumora20Dlg::OnCaptureSound},
+  };
+  for (const auto& [controlMessage, handler] : kControlMessages) {
+    if (controlMessage == message) return (this->*handler)(wParam, lParam);
+  }
+  return 0;
 }
 
 // ---- The link's messages ---------------------------------------------------
 
 void CLumora20Dlg::OnHidAttached() {
+  // The monitor wrote the ids before it sent this message, and waits.
+  qCDebug(lcWindow, "the pad %04x:%04x arrived", static_cast<unsigned>(m_hid.m_vendorId),
+          static_cast<unsigned>(m_hid.m_productId));
   m_stateLamp.m_on = 1;
   m_stateLamp.Refresh();
   // The pad needs a moment after its arrival before it takes commands; this
@@ -318,49 +304,30 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
   const uint8_t kind = in[kInputByteKind];
   if (kind == kInputKindState) {
     const uint8_t z = in[kStateByteZone];
-    bool haveColor = false;
-    Rgb reportColor;
+    std::optional<Rgb> reportColor;
     if (z == kWireZoneBoth || z == kWireZoneLeft) {
-      m_mode = in[kStateByteLeft];
-      reportColor = ReportColor(in, kStateByteLeft + 1);
-      m_intervalSlider.m_value = in[kStateByteLeft + 4];
-      m_intervalSlider.PlaceKnob();
-      m_intervalSlider.Refresh();
-      m_leftColor = reportColor;
-      m_leftMode = m_mode;
-      // Each zone's mode and Interval follow its own block: the pad reports
-      // both blocks, and the preview and the settings keep them per zone.
-      m_leftInterval = in[kStateByteLeft + 4];
-      m_rightMode = in[kStateByteRight];
-      m_rightInterval = in[kStateByteRight + 4];
-      haveColor = true;
+      reportColor = ApplyZoneBlock(in, kStateByteLeft, LeftZone());
+      // The right zone's mode and Interval follow its own block too: the
+      // pad reports both blocks, and the preview and the settings keep them
+      // per zone (its colour stays).
+      m_rightMode = in[kStateByteRight + kStateBlockMode];
+      m_rightInterval = in[kStateByteRight + kStateBlockInterval];
     } else if (z == kWireZoneRight) {
-      m_mode = in[kStateByteRight];
-      reportColor = ReportColor(in, kStateByteRight + 1);
-      m_intervalSlider.m_value = in[kStateByteRight + 4];
-      m_intervalSlider.PlaceKnob();
-      m_intervalSlider.Refresh();
-      m_rightColor = reportColor;
-      m_rightMode = m_mode;
-      m_rightInterval = in[kStateByteRight + 4];
-      haveColor = true;
+      reportColor = ApplyZoneBlock(in, kStateByteRight, RightZone());
     }
     if (!m_captureSwitch.m_on) {
-      if (haveColor) {
-        m_colorPicker.SetColor(static_cast<float>(reportColor.r), static_cast<float>(reportColor.g),
-                               static_cast<float>(reportColor.b));
-        m_brightnessSlider.m_value = static_cast<int>(m_colorPicker.m_value + 0.5f);
-        m_brightnessSlider.PlaceKnob();
-        m_brightnessSlider.Refresh();
+      if (reportColor) {
+        m_colorPicker.SetColor(static_cast<float>(reportColor->r),
+                               static_cast<float>(reportColor->g),
+                               static_cast<float>(reportColor->b));
+        ShowWheelBrightness();
         m_colorPicker.Refresh();
       }
       ShowModeButtons(m_mode);
     } else {
       ShowModeButtons(0);
     }
-    SetShown(m_led.m_leftShown, m_leftColor);
-    SetShown(m_led.m_rightShown, m_rightColor);
-    m_led.Refresh();
+    m_led.ShowColors(m_leftColor, m_rightColor);
     m_zoneMask = (z == kWireZoneRight)  ? kZoneMaskRight
                  : (z == kWireZoneLeft) ? kZoneMaskLeft
                                         : kZoneMaskBoth;
@@ -380,6 +347,24 @@ void CLumora20Dlg::HandleInputReport(const uint8_t* in) {
   }
   m_savedMode = m_mode;
   SyncPreviewTimer();  // a state report may start or end a zone's animation
+}
+
+Rgb CLumora20Dlg::ApplyZoneBlock(const uint8_t* in, std::size_t block, const ZoneView& zone) {
+  const Rgb color{in[block + kStateBlockRed], in[block + kStateBlockGreen],
+                  in[block + kStateBlockBlue]};
+  const int interval = in[block + kStateBlockInterval];
+  m_mode = in[block + kStateBlockMode];
+  m_intervalSlider.ShowValue(interval);
+  zone.color = color;
+  zone.mode = m_mode;
+  zone.interval = interval;
+  return color;
+}
+
+void CLumora20Dlg::ShowWheelBrightness() {
+  // The wheel's value rounded to the nearest integer: trunc(value + 0.5) in
+  // 32-bit floating point.
+  m_brightnessSlider.ShowValue(static_cast<int>(m_colorPicker.m_value + 0.5f));
 }
 
 // ---- Shared operations -------------------------------------------------------
@@ -429,7 +414,7 @@ void CLumora20Dlg::PreviewTimerProc() {
   for (const ZoneView& zone : {LeftZone(), RightZone()}) {
     Rgb shown;
     if (StepZone(zone.mode, zone.interval, zone.color, zone.left, zone.animation, shown)) {
-      SetShown(zone.shown, shown);
+      LED::SetShown(zone.shown, shown);
       m_previewStepped = true;
     }
   }
@@ -452,29 +437,22 @@ namespace {
 // to the effect's count and the step comes when the count reaches the
 // threshold (at once when it is already past a lowered one). 0 for a zone
 // that never steps.
-int64_t TicksToStep(int mode, int interval, const CLumora20Dlg::ZoneView& zone) {
-  int count = 0, threshold = 0;
+int64_t TicksToStep(int mode, int interval, const ZoneAnimationRefs& a) {
+  const auto remaining = [](int count, int threshold) {
+    return std::max<int64_t>(1, int64_t{threshold} - count);
+  };
   switch (mode) {
-    case 2:
-      count = zone.animation.flashTicks;
-      threshold = FlashThreshold(interval);
-      break;
-    case 3:
-      count = zone.animation.breatheTicks;
-      threshold = SlowThreshold(interval);
-      break;
-    case 4:
-      count = zone.animation.auto1Ticks;
-      threshold = SlowThreshold(interval);
-      break;
-    case 5:
-      count = zone.animation.auto2Ticks;
-      threshold = SlowThreshold(interval);
-      break;
+    case kModeFlash:
+      return remaining(a.flashTicks, FlashThreshold(interval));
+    case kModeBreathe:
+      return remaining(a.breatheTicks, SlowThreshold(interval));
+    case kModeAuto1:
+      return remaining(a.auto1Ticks, SlowThreshold(interval));
+    case kModeAuto2:
+      return remaining(a.auto2Ticks, SlowThreshold(interval));
     default:
       return 0;
   }
-  return std::max<int64_t>(1, int64_t{threshold} - count);
 }
 }  // namespace
 
@@ -510,7 +488,7 @@ void CLumora20Dlg::SyncPreviewTimer() {
   int64_t toStep = 0;
   if (!m_previewStepped) {
     for (const ZoneView& zone : {LeftZone(), RightZone()}) {
-      const int64_t n = TicksToStep(zone.mode, zone.interval, zone);
+      const int64_t n = TicksToStep(zone.mode, zone.interval, zone.animation);
       if (n > 0 && (toStep == 0 || n < toStep)) toStep = n;
     }
   }
@@ -574,9 +552,7 @@ void CLumora20Dlg::SendMusicFrame(float level) {
   const Rgb right = MusicFrameColor(level, wheelValue, m_rightColor);
   // The pad takes the second zone's report only after a short pause.
   QThread::msleep(kMusicZoneGapMs);
-  SetShown(m_led.m_leftShown, left);
-  SetShown(m_led.m_rightShown, right);
-  m_led.Refresh();
+  m_led.ShowColors(left, right);
   EncodeMusicFrameReport(OutBuffer(m_hid), kWireZoneRight, right, interval);
   m_hid.SendOutputReport();
 }

@@ -3,6 +3,17 @@
 // fixed 360 x 695 window painted from the skin's background image; the
 // controls report to it with same-thread messages, the link's threads with
 // blocking sends handled one at a time on this thread.
+//
+// What is public: the members and handlers that the program's description
+// names (the controls, the link, the lighting and preview state, the
+// handlers and their shared operations, the timers' procedures), which the
+// application object, the tray, the session-bus interface and the tests
+// reach, and the test seams (the preview's clock and refresh rate, the
+// timers tests watch). What only the window itself uses is private: the
+// zone views and their helpers, the tick clock's bookkeeping, the reports
+// held while the pad settles, the menu's and the tray host's watches, the
+// hide timer's procedure and the fixed periods. Tests reach that state
+// through the handlers, as a user does.
 #pragma once
 #include <QDialog>
 #include <QEventLoop>
@@ -34,6 +45,7 @@
 #include "lighting/animation.h"
 #include "lighting/color.h"
 #include "link/MyHidClass.h"
+#include "lumora_version.h"
 #include "platform/audio_meter.h"
 #include "platform/qt/qt_link_notify.h"
 #include "platform/window_messages.h"
@@ -93,8 +105,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // start, audio meter, size, hot areas, controls, settings, tray, preview
   // timer, controls disabled.
   bool OnInitDialog();
-  // The Tab order of the operable controls and every control's accessible name.
-  void SetUpKeyboardAndNames();
   // Enables or disables, together, the twelve operable controls.
   void EnableControls(bool enable);
 
@@ -122,34 +132,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void StoreColorToZones();
   // StoreColorToZones, then an immediate preview update for zones in Bright.
   void ApplyPickedColor();
-  // One zone's members, addressed together so that a rule about "a zone" is
-  // written once for both: references into this window, made on demand and
-  // never kept.
-  struct ZoneView {
-    bool left;            // the left zone (the lagging column of Auto 2)
-    Switch1& zoneSwitch;  // "Left LED" / "Right LED": the zone is selected while on
-    int& mode;            // m_leftMode / m_rightMode
-    int& interval;        // m_leftInterval / m_rightInterval, 0..255
-    Rgb& color;           // m_leftColor / m_rightColor
-    int (&shown)[3];      // the preview's colour of the zone
-    ZoneAnimationRefs animation;
-  };
-  ZoneView LeftZone();
-  ZoneView RightZone();
-  // Calls f(ZoneView&) for the left zone, then the right zone, each only while
-  // its switch is on.
-  template <class F>
-  void ForSelectedZones(F&& f);
-  // Calls f(ZoneView&) for each zone m_zoneMask names (1 right, 2 left,
-  // 3 both; any other mask names none).
-  template <class F>
-  void ForMaskedZones(F&& f);
-  // Shows `color` as the zone's preview colour (a repaint if it changed).
-  void ShowZoneColor(const ZoneView& zone, Rgb color);
-  // Gives m_mode and the Interval slider's position to every selected zone,
-  // then calls restart(ZoneView&) for it.
-  template <class F>
-  void GiveModeToSelectedZones(F&& restart);
+  // The brightness slider shows the wheel's value, rounded (restore, the
+  // pad's state report, a script's colour).
+  void ShowWheelBrightness();
 
   // Give m_mode and the Interval slider's position to every zone whose switch
   // is on and restart that zone's preview animation. m_mode is set first.
@@ -171,7 +156,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // shown colours and paints nothing; PreviewFrame paints them.
   void PreviewTimerProc();
   void MusicTimerProc();
-  void HideTimerProc();
   void StartMusicTimer();
   void StopMusicTimer();
 
@@ -181,7 +165,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // music mode), so those ticks are left out, and the ticks count again from
   // the change that makes a zone animate: tick for tick from that change on,
   // the states of a 10 ms timer that never stops.
-  bool PreviewAnimates() const;
   // Whether anybody can see the window: shown and not minimised.
   bool PreviewSeen() const;
   // While the preview animates its ticks are kept on a clock (m_previewClock):
@@ -200,8 +183,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // with that; call it after anything that may change a zone's mode,
   // Interval or counters, Capture sound, or whether the window is seen.
   void SyncPreviewTimer();
-  // Runs the ticks the clock owes (nothing while it is stopped).
-  void CatchUpPreview();
   // Timer 3: the owed ticks, one paint of the preview if its colours changed,
   // and the next frame planned.
   void PreviewFrame();
@@ -224,8 +205,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Where clicks in other windows never reach the menu's capture (Wayland):
   // closes the open menu when the focus goes to another window.
   void WatchFocusForMenu();
-  void CloseFileMenu();  // hides the open menu and gives up its capture
-  QMetaObject::Connection m_menuFocusWatch;
   LPARAM_T OnMenuItem(WPARAM_T id, LPARAM_T code);
 
   // Settings store. The path: the bare file name on systems whose version
@@ -259,12 +238,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void OnTrayIcon(int reason);  // a QSystemTrayIcon::ActivationReason
   void ShowFromTray();          // normal size and place, in front
   void OnTrayExit();            // "Exit": no save, no question
-  // Whether a hidden window can be brought back through the tray icon.
-  bool TrayReachable() const;
-  // The tray host came or went (X11): a window hidden to a tray that is no
-  // longer there comes back, minimised.
-  void WatchTrayHost();
-  void OnTrayHostChanged();
 
   // Window-level mouse handling: dragging by the title strip, the hot areas,
   // the notice while no pad is open. Client coordinates.
@@ -293,15 +266,13 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QRect m_closeRect;        // hot area of the close mark
   QString m_firmwareMinor;  // at least two digits, from the version report
   QString m_firmwareMajor;
-  QString m_appVersion = QStringLiteral("App Version:V2.0.4");
+  QString m_appVersion = QStringLiteral("App Version:V" LUMORA_VERSION);
   uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
   // The pad's settle time after a version report: m_deviceReady becomes 1
   // when this single-shot timer ends. Reports that come meanwhile wait in
   // m_heldReports and are handled after it, in the order they came, as if
   // the window had slept through the settle (without holding the window).
   QTimer m_settleTimer;
-  std::deque<std::array<uint8_t, MyHidClass::kReportBufferSize>> m_heldReports;
-  static constexpr std::size_t kMaxHeldReports = 64;  // as many as the kernel queues per reader
   MyHidClass m_hid;
   int m_audioResult = 0;  // result code of the last audio call
   // The default output's peak meter: null only where the version index does
@@ -354,28 +325,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QTimer m_previewTimer;  // single shot, at the next frame that has a step to show
   // The coarse timer that runs the owed ticks while the animation is unseen.
   QTimer m_catchUpTimer;
-  // The tick clock: running while the preview animates; its start time in
-  // m_previewClock's milliseconds and the ticks run since.
-  bool m_tickClockRunning = false;
-  int64_t m_tickStartMs = 0;
-  int64_t m_ticksRun = 0;
-  // The frame (index on the refresh grid from m_tickStartMs) of the last
-  // animation paint; frames before the first paint count as -1.
-  int64_t m_lastPaintFrame = -1;
-  // A tick stepped a zone since the last preview frame: its colours may wait
-  // for a paint.
-  bool m_previewStepped = false;
-
-  // Milliseconds: timer periods and the fixed waits of the handlers.
-  static constexpr int kMusicPeriodMs = 30;
-  static constexpr int kHidePeriodMs = 300;
-  static constexpr int kPreviewPeriodMs =
-      10;  // one tick: the shortest timer period the original got
-  static constexpr int kCatchUpPeriodMs = 1000;  // unseen animation: at most 100 ticks per catch-up
-  static constexpr int kAttachReportDelayMs = 200;
-  static constexpr int kVersionReadyDelayMs = 200;
-  static constexpr int kMusicZoneGapMs = 20;
-  static constexpr int kMusicOffReportDelayMs = 100;  // music off: pause before the report
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -398,9 +347,79 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void done(int result) override;
 
  private:
+  // The Tab order of the operable controls and every control's accessible name.
+  void SetUpKeyboardAndNames();
+  // One zone's members, addressed together so that a rule about "a zone" is
+  // written once for both: references into this window, made on demand and
+  // never kept.
+  struct ZoneView {
+    bool left;            // the left zone (the lagging column of Auto 2)
+    Switch1& zoneSwitch;  // "Left LED" / "Right LED": the zone is selected while on
+    int& mode;            // m_leftMode / m_rightMode
+    int& interval;        // m_leftInterval / m_rightInterval, 0..255
+    Rgb& color;           // m_leftColor / m_rightColor
+    int (&shown)[3];      // the preview's colour of the zone
+    ZoneAnimationRefs animation;
+  };
+  ZoneView LeftZone();
+  ZoneView RightZone();
+  // Calls f(ZoneView&) for the left zone, then the right zone, each only while
+  // its switch is on.
+  template <class F>
+  void ForSelectedZones(F&& f);
+  // Calls f(ZoneView&) for each zone m_zoneMask names (1 right, 2 left,
+  // 3 both; any other mask names none).
+  template <class F>
+  void ForMaskedZones(F&& f);
+  // Shows `color` as the zone's preview colour (a repaint if it changed).
+  void ShowZoneColor(const ZoneView& zone, Rgb color);
+  // Gives m_mode and the Interval slider's position to every selected zone,
+  // then calls restart(ZoneView&) for it.
+  template <class F>
+  void GiveModeToSelectedZones(F&& restart);
+  void HideTimerProc();
+  bool PreviewAnimates() const;
+  // Runs the ticks the clock owes (nothing while it is stopped).
+  void CatchUpPreview();
+  void CloseFileMenu();                      // hides the open menu and gives up its capture
+  QMetaObject::Connection m_menuFocusWatch;  // see WatchFocusForMenu
+  // Whether a hidden window can be brought back through the tray icon.
+  bool TrayReachable() const;
+  // The tray host came or went (X11): a window hidden to a tray that is no
+  // longer there comes back, minimised.
+  void WatchTrayHost();
+  void OnTrayHostChanged();
+  std::deque<std::array<uint8_t, MyHidClass::kReportBufferSize>> m_heldReports;
+  static constexpr std::size_t kMaxHeldReports = 64;  // as many as the kernel queues per reader
+  // The tick clock: running while the preview animates; its start time in
+  // m_previewClock's milliseconds and the ticks run since.
+  bool m_tickClockRunning = false;
+  int64_t m_tickStartMs = 0;
+  int64_t m_ticksRun = 0;
+  // The frame (index on the refresh grid from m_tickStartMs) of the last
+  // animation paint; frames before the first paint count as -1.
+  int64_t m_lastPaintFrame = -1;
+  // A tick stepped a zone since the last preview frame: its colours may wait
+  // for a paint.
+  bool m_previewStepped = false;
+  // Milliseconds: timer periods and the fixed waits of the handlers.
+  static constexpr int kMusicPeriodMs = 30;
+  static constexpr int kHidePeriodMs = 300;
+  static constexpr int kPreviewPeriodMs =
+      10;  // one tick: the shortest timer period the original got
+  static constexpr int kCatchUpPeriodMs = 1000;  // unseen animation: at most 100 ticks per catch-up
+  static constexpr int kAttachReportDelayMs = 200;
+  static constexpr int kVersionReadyDelayMs = 200;
+  static constexpr int kMusicZoneGapMs = 20;
+  static constexpr int kMusicOffReportDelayMs = 100;  // music off: pause before the report
+
   // The window procedure's dispatch (HandleMessage wraps it).
   LPARAM_T DispatchMessage(uint32_t message, WPARAM_T wParam, LPARAM_T lParam);
   void HandleInputReport(const uint8_t* in);
+  // One zone's block of a state report (at byte `block`) into m_mode, the
+  // Interval slider and the zone's colour, mode and Interval; returns the
+  // block's colour.
+  Rgb ApplyZoneBlock(const uint8_t* in, std::size_t block, const ZoneView& zone);
   void OnVersionSettled();
   void NoteStateTouched() {
     if (m_onStateTouched && !m_destroyed) m_onStateTouched();

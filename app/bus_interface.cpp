@@ -8,12 +8,9 @@
 #include "app/remote_values.h"
 #include "app/session_bus.h"
 #include "lighting/reports.h"
+#include "platform/os_version.h"
 
 namespace {
-
-// Music-rhythm mode needs a version index above this (as the window's own
-// Capture sound handler decides).
-constexpr int kLastOsIndexWithoutMusic = 3;
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -180,9 +177,7 @@ void BusInterface::SetColor(const QString& color, const QString& zones) {
   // slider shows its value), but so that the wheel's own rounding gives the
   // colour back exactly; then the wheel's pick message.
   wheel.SetExactColor(rgb->r, rgb->g, rgb->b);
-  m_window.m_brightnessSlider.m_value = static_cast<int>(wheel.m_value + 0.5f);
-  m_window.m_brightnessSlider.PlaceKnob();
-  m_window.m_brightnessSlider.Refresh();
+  m_window.ShowWheelBrightness();
   wheel.Refresh();
   wheel.NotifyMainWindow(MSG_COLOR_PICKED, wheel.PackedColor());
 }
@@ -208,9 +203,7 @@ void BusInterface::SetBrightness(uint brightness) {
     Fail("NotConnected", kPadAbsent);
     return;
   }
-  slider.m_value = static_cast<int>(brightness);
-  slider.PlaceKnob();
-  slider.Refresh();
+  slider.ShowValue(static_cast<int>(brightness));
   slider.NotifyMainWindow(MSG_SLIDER_MOVED, slider.m_value);
 }
 
@@ -231,9 +224,7 @@ void BusInterface::SetInterval(uint interval) {
                                     "or auto2 first"));
     return;
   }
-  slider.m_value = static_cast<int>(interval);
-  slider.PlaceKnob();
-  slider.Refresh();
+  slider.ShowValue(static_cast<int>(interval));
   slider.NotifyMainWindow(MSG_SLIDER_MOVED, slider.m_value);
 }
 
@@ -245,7 +236,7 @@ void BusInterface::SetMusicMode(bool on) {
     Fail("NotConnected", kPadAbsent);
     return;
   }
-  if (m_window.m_osIndex <= kLastOsIndexWithoutMusic) {
+  if (!plat::IsVersion6OrLater(m_window.m_osIndex)) {
     // The window would answer with a message box; a script gets the text.
     Fail("NotSupported", QStringLiteral("Current system is not supported!"));
     return;

@@ -4,10 +4,7 @@
 #include <QFileInfo>
 
 #include "app/remote_command.h"
-
-#ifndef LUMORA_VERSION
-#define LUMORA_VERSION "0"
-#endif
+#include "lumora_version.h"
 
 namespace {
 // Exit status for a command line the program does not understand (the usual

@@ -26,5 +26,5 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments,
 QString MissingSessionMessage(const QStringList& arguments, const QString& qpaPlatform,
                               const QString& display, const QString& waylandDisplay);
 
-// The version line: "Lumora 2.0.4".
+// The version line: "Lumora " and the version (lumora_version.h).
 QString VersionLine();

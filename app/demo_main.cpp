@@ -2,15 +2,15 @@
 // that every control can be tried without the pad.
 #include <QApplication>
 #include <cmath>
-#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "accepted_ids.h"
 #include "app/CLumora20App.h"
-#include "app/command_line.h"
 #include "app/demo_pad_bus.h"
 #include "app/log.h"
 #include "app/product.h"
+#include "app/program_start.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
 
@@ -21,26 +21,13 @@ constexpr const char* kDemoSettingsFileName = "LumoraDemoData.bin";
 }  // namespace
 
 int main(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const CommandLineOutcome commandLine = ParseCommandLine(
-      arguments,
+  const std::optional<int> status = AnswerBeforeWindow(
+      argc, argv,
       QStringLiteral("Lumora on a simulated pad and music signal, to try every control without "
                      "the pad. Keeps its own settings in %1 in $XDG_CONFIG_HOME (or "
                      "~/.config), never in the program's LumoraData.bin.")
           .arg(QString::fromLatin1(kDemoSettingsFileName)));
-  if (!commandLine.run) {
-    std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
-    std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
-    return commandLine.exitCode;
-  }
-  const QString noSession = MissingSessionMessage(
-      arguments, qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
-      qEnvironmentVariable("WAYLAND_DISPLAY"));
-  if (!noSession.isEmpty()) {
-    std::fputs(noSession.toLocal8Bit().constData(), stderr);
-    return 1;
-  }
+  if (status) return *status;
   InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));

@@ -13,6 +13,7 @@
 #include "app/dialogs.h"
 #include "app/out_buffer.h"
 #include "lighting/reports.h"
+#include "platform/os_version.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ namespace {
 constexpr int kModeButtonCount = 5;
 constexpr int kModeButtonToMode =
     static_cast<int>(IDC_MODE_BUTTON_FIRST) - static_cast<int>(kModeBright);  // mode = id - 209
-
-// Operating-system index (1 for version 5.0 .. 8 for 10.0, 0 unknown): the
-// music-rhythm mode needs an index above this.
-constexpr int kLastOsIndexWithoutMusic = 3;
 
 // The message box of a refused music-rhythm mode: the application's name as
 // caption, one OK button.
@@ -39,27 +36,43 @@ constexpr Rgb kDark{0, 0, 0};
 // ---- Zones -------------------------------------------------------------------
 
 CLumora20Dlg::ZoneView CLumora20Dlg::LeftZone() {
-  return {true,
-          m_leftSwitch,
-          m_leftMode,
-          m_leftInterval,
-          m_leftColor,
-          m_led.m_leftShown,
-          {m_leftFlashTicks, m_leftFlashDark, m_leftBreatheTicks, m_leftBreatheFalling,
-           m_leftBreatheLevel, m_leftAuto1Ticks, m_leftAuto1Step, m_leftAuto1Rgb, m_leftAuto2Ticks,
-           m_leftAuto2Step, m_leftAuto2Rgb}};
+  return {.left = true,
+          .zoneSwitch = m_leftSwitch,
+          .mode = m_leftMode,
+          .interval = m_leftInterval,
+          .color = m_leftColor,
+          .shown = m_led.m_leftShown,
+          .animation = {.flashTicks = m_leftFlashTicks,
+                        .flashDark = m_leftFlashDark,
+                        .breatheTicks = m_leftBreatheTicks,
+                        .breatheFalling = m_leftBreatheFalling,
+                        .breatheLevel = m_leftBreatheLevel,
+                        .auto1Ticks = m_leftAuto1Ticks,
+                        .auto1Step = m_leftAuto1Step,
+                        .auto1Rgb = m_leftAuto1Rgb,
+                        .auto2Ticks = m_leftAuto2Ticks,
+                        .auto2Step = m_leftAuto2Step,
+                        .auto2Rgb = m_leftAuto2Rgb}};
 }
 
 CLumora20Dlg::ZoneView CLumora20Dlg::RightZone() {
-  return {false,
-          m_rightSwitch,
-          m_rightMode,
-          m_rightInterval,
-          m_rightColor,
-          m_led.m_rightShown,
-          {m_rightFlashTicks, m_rightFlashDark, m_rightBreatheTicks, m_rightBreatheFalling,
-           m_rightBreatheLevel, m_rightAuto1Ticks, m_rightAuto1Step, m_rightAuto1Rgb,
-           m_rightAuto2Ticks, m_rightAuto2Step, m_rightAuto2Rgb}};
+  return {.left = false,
+          .zoneSwitch = m_rightSwitch,
+          .mode = m_rightMode,
+          .interval = m_rightInterval,
+          .color = m_rightColor,
+          .shown = m_led.m_rightShown,
+          .animation = {.flashTicks = m_rightFlashTicks,
+                        .flashDark = m_rightFlashDark,
+                        .breatheTicks = m_rightBreatheTicks,
+                        .breatheFalling = m_rightBreatheFalling,
+                        .breatheLevel = m_rightBreatheLevel,
+                        .auto1Ticks = m_rightAuto1Ticks,
+                        .auto1Step = m_rightAuto1Step,
+                        .auto1Rgb = m_rightAuto1Rgb,
+                        .auto2Ticks = m_rightAuto2Ticks,
+                        .auto2Step = m_rightAuto2Step,
+                        .auto2Rgb = m_rightAuto2Rgb}};
 }
 
 template <class F>
@@ -237,7 +250,7 @@ LPARAM_T CLumora20Dlg::OnZoneSwitch(WPARAM_T id, LPARAM_T) {
 
 LPARAM_T CLumora20Dlg::OnCaptureSound(WPARAM_T id, LPARAM_T state) {
   if (id != static_cast<WPARAM_T>(IDC_CAPTURE_SWITCH)) return 0;
-  if (m_osIndex <= kLastOsIndexWithoutMusic) {
+  if (!plat::IsVersion6OrLater(m_osIndex)) {
     // No peak meter before version 6.0: refuse, and say so.
     m_captureSwitch.m_on = 0;
     m_captureSwitch.Refresh();

@@ -1,12 +1,12 @@
 // Lumora: the lighting of the lighted mouse pad, on the machine's real HID
 // devices and sound server.
 #include <QApplication>
-#include <cstdio>
+#include <optional>
 
 #include "app/CLumora20App.h"
-#include "app/command_line.h"
 #include "app/log.h"
 #include "app/product.h"
+#include "app/program_start.h"
 #include "app/remote_client.h"
 #include "app/remote_command.h"
 #include "platform/audio_meter.h"
@@ -17,22 +17,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && remote::IsCommandWord(argv[1])) return RunRemoteCommand(argc, argv);
   // The command line first: --help, --version and a wrong option answer
   // without a display and without the one-copy rule.
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const CommandLineOutcome commandLine = ParseCommandLine(arguments);
-  if (!commandLine.run) {
-    std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
-    std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
-    return commandLine.exitCode;
-  }
-  // Without a session Qt would abort (SIGABRT) with advice to reinstall.
-  const QString noSession = MissingSessionMessage(
-      arguments, qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
-      qEnvironmentVariable("WAYLAND_DISPLAY"));
-  if (!noSession.isEmpty()) {
-    std::fputs(noSession.toLocal8Bit().constData(), stderr);
-    return 1;
-  }
+  if (const std::optional<int> status = AnswerBeforeWindow(argc, argv)) return *status;
   InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));

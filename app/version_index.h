@@ -1,6 +1,6 @@
 // The running system's version as a small index: 1 for 5.0 up to 8 for 10.0,
-// 0 for any version the table does not know. Every consumer only asks whether
-// the index is greater than 3 (version 6.0 or a later one of the table).
+// 0 for any version the table does not know. Every consumer only asks
+// plat::IsVersion6OrLater (platform/os_version.h).
 #pragma once
 
 int GetSystemVersionIndex();

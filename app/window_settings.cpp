@@ -11,26 +11,14 @@
 #include "app/log.h"
 #include "lighting/color.h"
 #include "lighting/reports.h"
+#include "platform/os_version.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 
 namespace {
-// Music-rhythm mode needs a version index above this.
-constexpr int kLastOsIndexWithoutMusic = 3;
-
 // The restore's first step reads fields 1 to 3: a record with fewer gives
 // nothing at all.
 constexpr std::size_t kDamagedBelowFields = 3;
-
-// The brightness slider shows the wheel's value rounded to the nearest
-// integer: trunc(value + 0.5) in 32-bit floating point.
-int BrightnessPosition(float wheelValue) { return static_cast<int>(wheelValue + 0.5f); }
-
-void SetShown(int (&shown)[3], Rgb color) {
-  shown[0] = color.r;
-  shown[1] = color.g;
-  shown[2] = color.b;
-}
 
 void SetChannel(int& channel, const std::optional<int32_t>& value) {
   if (value) channel = *value;
@@ -160,9 +148,7 @@ void CLumora20Dlg::RestoreSettings() {
   SetChannel(m_leftInterval, r.leftInterval);
   SetChannel(m_rightInterval, r.rightInterval);
   if (r.interval) {
-    m_intervalSlider.m_value = *r.interval;
-    m_intervalSlider.PlaceKnob();
-    m_intervalSlider.Refresh();
+    m_intervalSlider.ShowValue(*r.interval);
   }
   if (r.zoneMask) {
     m_zoneMask = *r.zoneMask;
@@ -178,12 +164,8 @@ void CLumora20Dlg::RestoreSettings() {
   // initialisation.
   m_colorPicker.SetColor(static_cast<float>(*r.wheelRgb[0]), static_cast<float>(*r.wheelRgb[1]),
                          static_cast<float>(*r.wheelRgb[2]));
-  m_brightnessSlider.m_value = BrightnessPosition(m_colorPicker.m_value);
-  m_brightnessSlider.PlaceKnob();
-  m_brightnessSlider.Refresh();
-  SetShown(m_led.m_leftShown, m_leftColor);
-  SetShown(m_led.m_rightShown, m_rightColor);
-  m_led.Refresh();
+  ShowWheelBrightness();
+  m_led.ShowColors(m_leftColor, m_rightColor);
   m_savedMode = m_mode;
 }
 
@@ -192,9 +174,7 @@ void CLumora20Dlg::SetDefaultSettings() {
   constexpr int kInterval = 50;
   m_leftColor = kRed;
   m_rightColor = kRed;
-  m_intervalSlider.m_value = kInterval;
-  m_intervalSlider.PlaceKnob();
-  m_intervalSlider.Refresh();
+  m_intervalSlider.ShowValue(kInterval);
   m_zoneMask = kZoneMaskBoth;
   ShowZoneSwitches(kZoneMaskBoth);
   m_captureSwitch.m_on = 0;  // only the switch: music mode itself is not touched
@@ -208,14 +188,12 @@ void CLumora20Dlg::SetDefaultSettings() {
   m_colorPicker.SetColor(static_cast<float>(kRed.r), static_cast<float>(kRed.g),
                          static_cast<float>(kRed.b));
   // The brightness slider keeps the 50 of the window's initialisation.
-  SetShown(m_led.m_leftShown, m_leftColor);
-  SetShown(m_led.m_rightShown, m_rightColor);
-  m_led.Refresh();
+  m_led.ShowColors(m_leftColor, m_rightColor);
   m_savedMode = m_mode;
 }
 
 void CLumora20Dlg::ApplyCaptureSoundSetting(int32_t value) {
-  if (m_osIndex <= kLastOsIndexWithoutMusic || value == 0) {
+  if (!plat::IsVersion6OrLater(m_osIndex) || value == 0) {
     m_captureSwitch.m_on = 0;
     m_captureSwitch.Refresh();
     return;

@@ -1,6 +1,8 @@
-// Cost of one monitor poll while no pad is present: IsStillPresent (which
-// opens every present interface once) and FindAndOpen, with the hidraw
-// backend on a fake sysfs tree of 20 and of 50 foreign nodes (the argument).
+// Cost of one monitor poll while no pad is present: IsStillPresent (nothing
+// to look for: no pad was open) and FindAndOpen (one enumeration of the
+// sysfs tree; a foreign node's ids rule it out before any open, so the poll
+// opens no node), with the hidraw backend on a fake sysfs tree of 20 and of
+// 50 foreign nodes (the argument).
 #include <benchmark/benchmark.h>
 
 #include "link/MyHidClass.h"

@@ -184,6 +184,18 @@ void LED::SetRightColor(int r, int g, int b) {
   Refresh();
 }
 
+void LED::SetShown(int (&shown)[3], Rgb color) {
+  shown[0] = color.r;
+  shown[1] = color.g;
+  shown[2] = color.b;
+}
+
+void LED::ShowColors(Rgb left, Rgb right) {
+  SetShown(m_leftShown, left);
+  SetShown(m_rightShown, right);
+  Refresh();
+}
+
 std::vector<int> LED::Look() const {
   return {m_leftShown[0],  m_leftShown[1],  m_leftShown[2],
           m_rightShown[0], m_rightShown[1], m_rightShown[2]};

@@ -10,6 +10,7 @@
 #include "controls/led_ring.h"
 #include "controls/skin_control.h"
 #include "controls/skin_images.h"
+#include "lighting/color.h"
 
 // The ring of a control of a given size, reduced once to a per-pixel list of
 // the arcs that still show in the finished picture, each with the coverage
@@ -68,6 +69,11 @@ class LED : public SkinControl {
   // the shown colours differ from the last paint's.
   void SetLeftColor(int r, int g, int b);
   void SetRightColor(int r, int g, int b);
+  // Both zones' shown colours at once, then one redraw request.
+  void ShowColors(Rgb left, Rgb right);
+  // Writes a zone's shown colour (m_leftShown or m_rightShown) without a
+  // redraw: the caller redraws once, for both zones.
+  static void SetShown(int (&shown)[3], Rgb color);
 
   // The colour shown for the left / right zone now: red, green, blue 0..255.
   // The main window also writes these directly and then calls Refresh().

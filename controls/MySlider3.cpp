@@ -105,6 +105,12 @@ void MySlider3::OnLButtonDown(uint32_t, QPoint point) {
   }
 }
 
+void MySlider3::ShowValue(int value) {
+  m_value = value;
+  PlaceKnob();
+  Refresh();
+}
+
 void MySlider3::MoveToByKeyboard(int value) {
   if (m_enabled != 1) return;  // as the knob and the arrows: no response
   m_value = std::clamp(value, 0, std::max(m_max, 0));

@@ -15,6 +15,10 @@ class MySlider3 : public SkinControl {
   // Knob centre from the value: trunc(230 / m_max * m_value + 66) in single
   // precision, y 25. Does not redraw.
   void PlaceKnob();
+  // Shows `value` (the caller keeps it in 0..m_max): the knob placed and a
+  // repaint if the look changed. Reports nothing: the window's own road
+  // (restore, the pad's state report, a script's call).
+  void ShowValue(int value);
 
   // Sets the position to `value` (clamped to 0..m_max), places the knob and
   // reports it with MSG_SLIDER_MOVED as a drag's move does, also when the

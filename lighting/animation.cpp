@@ -1,5 +1,7 @@
 #include "lighting/animation.h"
 
+#include "lighting/reports.h"
+
 namespace {
 
 // Counts one tick; true (and the count back to 0) when the threshold is
@@ -32,6 +34,42 @@ void Lower(float& channel, int& stage, int next) {
     channel -= kAutoChange;
   else
     stage = next;
+}
+
+// The Auto colour cycle from blue, as stages 1..6: the channel (0 red,
+// 1 green, 2 blue) that moves and whether it rises; each stage moves its
+// channel by one step a tick until the channel reaches its end, then the next
+// stage (after 6, stage 1 again) takes the next tick.
+struct CycleStage {
+  int channel;
+  bool rise;
+};
+constexpr int kCycleStages = 6;
+constexpr CycleStage kCycle[kCycleStages] = {
+    {1, true},   // towards cyan
+    {2, false},  // towards green
+    {0, true},   // towards yellow
+    {1, false},  // towards red
+    {2, true},   // towards magenta
+    {0, false},  // back to blue
+};
+
+// One step of a cycle: stage 0 sets `start` and goes to stage 1; stage s in
+// 1..6 does what kCycle's entry (s - 1 + shift) mod 6 says; any other stage
+// changes nothing.
+void StepCycle(int& stage, AutoRgb& rgb, const AutoRgb& start, int shift) {
+  if (stage == 0) {
+    rgb = start;
+    stage = 1;
+    return;
+  }
+  if (stage < 1 || stage > kCycleStages) return;
+  const CycleStage& step = kCycle[(stage - 1 + shift) % kCycleStages];
+  const int next = stage % kCycleStages + 1;
+  if (step.rise)
+    Raise(rgb[static_cast<std::size_t>(step.channel)], stage, next);
+  else
+    Lower(rgb[static_cast<std::size_t>(step.channel)], stage, next);
 }
 
 }  // namespace
@@ -79,91 +117,33 @@ bool StepBreathe(int& ticks, uint8_t& falling, int& level, int interval, Rgb zon
 
 bool StepAuto(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown) {
   if (!Tick(ticks, SlowThreshold(interval))) return false;
-  float& r = rgb[0];
-  float& g = rgb[1];
-  float& b = rgb[2];
-  switch (stage) {
-    case 0:  // blue
-      r = 0.0f;
-      g = 0.0f;
-      b = kAutoFull;
-      stage = 1;
-      break;
-    case 1:  // towards cyan
-      Raise(g, stage, 2);
-      break;
-    case 2:  // towards green
-      Lower(b, stage, 3);
-      break;
-    case 3:  // towards yellow
-      Raise(r, stage, 4);
-      break;
-    case 4:  // towards red
-      Lower(g, stage, 5);
-      break;
-    case 5:  // towards magenta
-      Raise(b, stage, 6);
-      break;
-    case 6:  // back to blue
-      Lower(r, stage, 1);
-      break;
-    default:
-      break;
-  }
+  StepCycle(stage, rgb, AutoRgb{0.0f, 0.0f, kAutoFull}, 0);  // starts at blue
   shown = AutoShown(rgb);  // recomputed also when only the stage moved
   return true;
 }
 
 bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown) {
   if (!Tick(ticks, SlowThreshold(interval))) return false;
-  float& r = rgb[0];
-  float& g = rgb[1];
-  float& b = rgb[2];
-  switch (stage) {
-    case 0:  // magenta
-      r = kAutoFull;
-      g = 0.0f;
-      b = kAutoFull;
-      stage = 1;
-      break;
-    case 1:  // towards blue
-      Lower(r, stage, 2);
-      break;
-    case 2:  // towards cyan
-      Raise(g, stage, 3);
-      break;
-    case 3:  // towards green
-      Lower(b, stage, 4);
-      break;
-    case 4:  // towards yellow
-      Raise(r, stage, 5);
-      break;
-    case 5:  // towards red
-      Lower(g, stage, 6);
-      break;
-    case 6:  // towards magenta
-      Raise(b, stage, 1);
-      break;
-    default:
-      break;
-  }
+  // Starts at magenta, and each stage does what the other cycle's stage
+  // before it does: one stage behind.
+  StepCycle(stage, rgb, AutoRgb{kAutoFull, 0.0f, kAutoFull}, kCycleStages - 1);
   shown = AutoShown(rgb);
   return true;
 }
 
-bool ZoneAnimates(int mode) { return mode >= 2 && mode <= 5; }
+bool ZoneAnimates(int mode) { return mode >= kModeFlash && mode <= kModeAuto2; }
 
 bool StepZone(int mode, int interval, Rgb zoneColor, bool leftZone, ZoneAnimationRefs vars,
               Rgb& shown) {
   switch (mode) {
-    case 2:
+    case kModeFlash:
       return StepFlash(vars.flashTicks, vars.flashDark, interval, zoneColor, shown);
-    case 3:
+    case kModeBreathe:
       return StepBreathe(vars.breatheTicks, vars.breatheFalling, vars.breatheLevel, interval,
                          zoneColor, shown);
-    case 4:
+    case kModeAuto1:
       return StepAuto(vars.auto1Ticks, vars.auto1Step, vars.auto1Rgb, interval, shown);
-    case 5:
+    case kModeAuto2:
       return leftZone
                  ? StepAutoLagging(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown)
                  : StepAuto(vars.auto2Ticks, vars.auto2Step, vars.auto2Rgb, interval, shown);

@@ -33,6 +33,8 @@ bool StepAuto(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown);
 bool StepAutoLagging(int& ticks, int& stage, AutoRgb& rgb, int interval, Rgb& shown);
 
 // One zone's animation variables, as references to the main window's members.
+// Several neighbours have the same type: build it with designated
+// initialisers (.flashTicks = ..., in this order), never by position.
 struct ZoneAnimationRefs {
   int& flashTicks;
   uint8_t& flashDark;

@@ -11,7 +11,13 @@ constexpr uint8_t kInputKindVersion = 0x81;  // the pad's firmware version
 // State report: each zone's block is mode (0..5), red, green, blue, Interval.
 constexpr std::size_t kStateByteRight = 4;  // bytes 4..8: right zone
 constexpr std::size_t kStateByteLeft = 10;  // bytes 10..14: left zone
-constexpr std::size_t kStateByteZone = 16;  // wire zone code: 0 both, 1 right, 2 left
+// Offsets within a block.
+constexpr std::size_t kStateBlockMode = 0;
+constexpr std::size_t kStateBlockRed = 1;
+constexpr std::size_t kStateBlockGreen = 2;
+constexpr std::size_t kStateBlockBlue = 3;
+constexpr std::size_t kStateBlockInterval = 4;  // 0..255
+constexpr std::size_t kStateByteZone = 16;      // wire zone code: 0 both, 1 right, 2 left
 
 // Version report.
 constexpr std::size_t kVersionByteMajor = 4;  // firmware major, 0..255

@@ -15,7 +15,7 @@ home=$(mktemp -d /tmp/lumora-shots-XXXXXX)
 trap 'rm -rf "$home"' EXIT
 chmod 700 "$home"
 mkdir -m 700 "$home/config"  # a new user's configuration folder: the first start creates the file
-program="$PWD/build/release/resources/lumora_screenshots"
+program="$PWD/build/release/tools/lumora_screenshots"
 for scale in 1 2; do
   (cd "$home" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/os_version.h"
+
 namespace {
 bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 
@@ -55,7 +57,7 @@ std::string GetPublicFolder() {
 
 std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder,
                                            const char* fileName) {
-  if (osIndex <= 3) return std::string(fileName);
+  if (!plat::IsVersion6OrLater(osIndex)) return std::string(fileName);
   struct stat st {};
   if (publicFolder.empty() || ::stat(publicFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/log.h"
+#include "lumora_version.h"
 #include "platform/log.h"
 #include "private_run.h"
 
@@ -28,8 +29,8 @@ TEST(CommandLine, AnswersEachKindOfArgument) {
   };
   const Case cases[] = {
       {{}, true, 0, "", ""},
-      {{"--version"}, false, 0, "Lumora 2.0.4\n", ""},
-      {{"-v"}, false, 0, "Lumora 2.0.4\n", ""},
+      {{"--version"}, false, 0, "Lumora " LUMORA_VERSION "\n", ""},
+      {{"-v"}, false, 0, "Lumora " LUMORA_VERSION "\n", ""},
       {{"--help"}, false, 0, "Usage: lumora [options]", ""},
       {{"--help-all"}, false, 0, "Usage: lumora [options]", ""},  // understood, not offered
       {{"-h"}, false, 0, "--version", ""},
@@ -108,7 +109,7 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
   LUMORA_NEED_PRIVATE_RUN();
   const ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, QByteArray("Lumora 2.0.4\n"));
+  EXPECT_EQ(version.out, QByteArray("Lumora " LUMORA_VERSION "\n"));
   EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
 
   const ProgramRun help = RunProgram({"--help"});
@@ -149,7 +150,7 @@ TEST(CommandLine, TheDemoAnswersWithoutADisplay) {
   EXPECT_TRUE(help.out.contains("LumoraDemoData.bin")) << help.out.toStdString();
   const ProgramRun version = RunProgram({"--version"}, LUMORA_DEMO_PROGRAM);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, QByteArray("Lumora 2.0.4\n"));
+  EXPECT_EQ(version.out, QByteArray("Lumora " LUMORA_VERSION "\n"));
   const ProgramRun wrong = RunProgram({"--bogus"}, LUMORA_DEMO_PROGRAM);
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_TRUE(wrong.err.contains("lumora-demo: Unknown option 'bogus'."))

@@ -143,6 +143,52 @@ void TabAndPress(WindowHarness& w, QWidget& control, int key) {
   w.Key(key);
 }
 
+// A road of keys pressed on controls, beside the mouse road that clicks the
+// same controls at their centres. The keys Tab to each control, or press
+// again in place where the control is the one before.
+using ControlOf = std::function<QWidget&(CLumora20Dlg&)>;
+struct Press {
+  ControlOf control;
+  int key;
+};
+Case Presses(const char* name, std::vector<Press> presses) {
+  return {name,
+          [presses](WindowHarness& w) {
+            const QWidget* last = nullptr;
+            for (const Press& p : presses) {
+              QWidget& control = p.control(*w.window);
+              if (&control == last)
+                w.Key(p.key);
+              else
+                TabAndPress(w, control, p.key);
+              last = &control;
+            }
+          },
+          [presses](WindowHarness& w) {
+            for (const Press& p : presses) ClickAt(w, Centre(p.control(*w.window)));
+          }};
+}
+ControlOf ModeButton(std::size_t i) {
+  return [i](CLumora20Dlg& d) -> QWidget& { return d.m_modeButtons[i]; };
+}
+// The menu opened and driven by `keys` from the menu button, beside the
+// mouse road that opens it with a click and clicks the menu at `row` (a point
+// in the menu's own pixels).
+Case MenuKeys(const char* name, std::vector<int> keys, QPoint row) {
+  return {name,
+          [keys](WindowHarness& w) {
+            ASSERT_TRUE(w.TabTo(&w.window->m_menuButton));
+            for (int k : keys) w.Key(k);
+          },
+          [row](WindowHarness& w) {
+            ClickAt(w, Centre(w.window->m_menuButton));
+            ClickAt(w, At(w.window->m_fileMenu, row.x(), row.y()));
+          }};
+}
+const ControlOf kLights = [](CLumora20Dlg& d) -> QWidget& { return d.m_powerButton; };
+const ControlOf kLeftLed = [](CLumora20Dlg& d) -> QWidget& { return d.m_leftSwitch; };
+const ControlOf kRightLed = [](CLumora20Dlg& d) -> QWidget& { return d.m_rightSwitch; };
+
 }  // namespace
 
 // Space and Enter press the buttons and flip the switches; arrows, Page Up /
@@ -150,36 +196,13 @@ void TabAndPress(WindowHarness& w, QWidget& control, int key) {
 // the arrows, chooses with Enter and closes with Escape.
 TEST(KeyboardRoads, EachKeyRoadMatchesItsMouseRoad) {
   const std::vector<Case> cases = {
-      {"Space on Flash",
-       [](WindowHarness& w) { TabAndPress(w, w.window->m_modeButtons[1], Qt::Key_Space); },
-       [](WindowHarness& w) { ClickAt(w, Centre(w.window->m_modeButtons[1])); }},
-      {"Enter on Auto 2 twice",
-       [](WindowHarness& w) {
-         TabAndPress(w, w.window->m_modeButtons[4], Qt::Key_Return);
-         w.Key(Qt::Key_Enter);
-       },
-       [](WindowHarness& w) {
-         ClickAt(w, Centre(w.window->m_modeButtons[4]));
-         ClickAt(w, Centre(w.window->m_modeButtons[4]));
-       }},
-      {"Space on the lights toggle, twice",
-       [](WindowHarness& w) {
-         TabAndPress(w, w.window->m_powerButton, Qt::Key_Space);
-         w.Key(Qt::Key_Space);
-       },
-       [](WindowHarness& w) {
-         ClickAt(w, Centre(w.window->m_powerButton));
-         ClickAt(w, Centre(w.window->m_powerButton));
-       }},
-      {"Space on Left LED, then Right LED",
-       [](WindowHarness& w) {
-         TabAndPress(w, w.window->m_leftSwitch, Qt::Key_Space);
-         TabAndPress(w, w.window->m_rightSwitch, Qt::Key_Space);
-       },
-       [](WindowHarness& w) {
-         ClickAt(w, Centre(w.window->m_leftSwitch));
-         ClickAt(w, Centre(w.window->m_rightSwitch));
-       }},
+      Presses("Space on Flash", {{ModeButton(1), Qt::Key_Space}}),
+      Presses("Enter on Auto 2 twice",
+              {{ModeButton(4), Qt::Key_Return}, {ModeButton(4), Qt::Key_Enter}}),
+      Presses("Space on the lights toggle, twice",
+              {{kLights, Qt::Key_Space}, {kLights, Qt::Key_Space}}),
+      Presses("Space on Left LED, then Right LED",
+              {{kLeftLed, Qt::Key_Space}, {kRightLed, Qt::Key_Space}}),
       {"Space on Capture sound, then Bright (refused in music mode)",
        [](WindowHarness& w) {
          TabAndPress(w, w.window->m_captureSwitch, Qt::Key_Space);
@@ -225,28 +248,11 @@ TEST(KeyboardRoads, EachKeyRoadMatchesItsMouseRoad) {
          DragSlider(w, s, {255, 245});
          ClickArrow(w, s, -1);
        }},
-      {"menu: Enter opens, Enter chooses Save Current Color",
-       [](WindowHarness& w) {
-         ASSERT_TRUE(w.TabTo(&w.window->m_menuButton));
-         w.Key(Qt::Key_Return);
-         ASSERT_TRUE(w.window->m_fileMenu.isVisible());
-         w.Key(Qt::Key_Return);
-       },
-       [](WindowHarness& w) {
-         ClickAt(w, Centre(w.window->m_menuButton));
-         ClickAt(w, At(w.window->m_fileMenu, 60, 14));
-       }},
-      {"menu: Down, Down, Up, End, Enter chooses About",
-       [](WindowHarness& w) {
-         ASSERT_TRUE(w.TabTo(&w.window->m_menuButton));
-         for (int k :
-              {Qt::Key_Enter, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Space})
-           w.Key(k);
-       },
-       [](WindowHarness& w) {
-         ClickAt(w, Centre(w.window->m_menuButton));
-         ClickAt(w, At(w.window->m_fileMenu, 60, 74));
-       }},
+      MenuKeys("menu: Enter opens, Enter chooses Save Current Color",
+               {Qt::Key_Return, Qt::Key_Return}, QPoint(60, 14)),
+      MenuKeys("menu: Down, Down, Up, End, Enter chooses About",
+               {Qt::Key_Enter, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Space},
+               QPoint(60, 74)),
       {"menu: Escape closes it choosing nothing",
        [](WindowHarness& w) {
          ASSERT_TRUE(w.TabTo(&w.window->m_menuButton));

@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "link/access_help.h"
+#include "lumora_version.h"
 #include "window_harness.h"
 
 namespace {
@@ -283,13 +284,14 @@ TEST(MainWindow, AboutShowsTheFirmwareLineOnlyWhileThePadIsReady) {
   ASSERT_TRUE(before.has_value());
   EXPECT_FALSE(w.window->m_fileMenu.isVisible());
   EXPECT_EQ(before->title, QStringLiteral("About Lumora 2.0"));
-  EXPECT_EQ(before->texts, (QStringList{QStringLiteral("App Version:V2.0.4"), QString()}));
+  EXPECT_EQ(before->texts,
+            (QStringList{QStringLiteral("App Version:V" LUMORA_VERSION), QString()}));
 
   w.pad->Plug();
   ASSERT_TRUE(w.WaitReady());
   auto ready = ChooseMenuRow(w, 3);
   ASSERT_TRUE(ready.has_value());
-  EXPECT_EQ(ready->texts, (QStringList{QStringLiteral("App Version:V2.0.4"),
+  EXPECT_EQ(ready->texts, (QStringList{QStringLiteral("App Version:V" LUMORA_VERSION),
                                        QStringLiteral("Firmware Version:V1.05")}));
 
   w.pad->Unplug();

@@ -65,3 +65,57 @@ start_xvfb() {
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
+
+# ---- The program on X (the caller sets $program before these run) ----------
+# Windows of the program (its class is the program's file name) by size: the
+# window (360 x 695), the tray icon (22 x 22, docked in a tray host's panel;
+# it has no name of its own), a dialog such as the quit question (any other
+# size: `program_windows other`).
+program_windows() {  # program_windows WIDTH HEIGHT | other: their ids and X positions
+  local w
+  for w in $(xdotool search --onlyvisible --classname "^$(basename "$program")\$" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    case "$1" in
+      other) [ "$WIDTH $HEIGHT" != "360 695" ] && [ "$WIDTH $HEIGHT" != "22 22" ] && echo "$w $X" ;;
+      *) [ "$WIDTH $HEIGHT" = "$1 $2" ] && echo "$w $X" ;;
+    esac
+  done
+  return 0
+}
+visible_window() { program_windows 360 695 | head -n1 | cut -d' ' -f1; }
+window_shown() { [ -n "$(visible_window)" ]; }
+window_hidden() { [ -z "$(visible_window)" ]; }
+question_window() { program_windows other | head -n1 | cut -d' ' -f1; }
+question_shown() { [ -n "$(question_window)" ]; }
+
+# start_program: $program in the background (output in $work/program.log),
+# its pid in program_pid, its window in wid at win_x, win_y.
+start_program() {
+  "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  wait_for 15 window_shown || fail "the window did not appear"
+  wid=$(visible_window)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y
+  win_x=$X win_y=$Y
+}
+click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+click_window() { click_at $((win_x + $1)) $((win_y + $2)); }  # window pixels
+# start_trayer: trayer as the tray host (an XEmbed tray), its pid in
+# tray_pid, its words in $work/trayer.log; on an 800-pixel-wide screen its
+# icon docks at x 777..799, y 1..23.
+start_trayer() {
+  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >"$work/trayer.log" 2>&1 &
+  tray_pid=$!
+  pids+=("$tray_pid")
+}
+ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
+  local end=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ $SECONDS -lt "$end" ] || fail "the program did not end"
+    sleep 0.1
+  done
+  local status=0
+  wait "$program_pid" || status=$?
+  [ "$status" -eq "$2" ] || fail "the program ended with $status, not $2"
+}

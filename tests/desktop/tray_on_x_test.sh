@@ -22,35 +22,6 @@ unset WAYLAND_DISPLAY
 start_xvfb 800x768x24
 tray_icon=(788 12)
 
-# Windows of the program (its class is the program's file name) by size: the
-# window (360 x 695), the tray icon (22 x 22, docked in trayer's panel; it has
-# no name of its own), a dialog such as the quit question (any other size).
-program_windows() {  # program_windows WIDTH HEIGHT: their ids and X positions
-  local w
-  for w in $(xdotool search --onlyvisible --classname "^$(basename "$program")\$" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
-    case "$1" in
-      other) [ "$WIDTH $HEIGHT" != "360 695" ] && [ "$WIDTH $HEIGHT" != "22 22" ] && echo "$w $X" ;;
-      *) [ "$WIDTH $HEIGHT" = "$1 $2" ] && echo "$w $X" ;;
-    esac
-  done
-  return 0
-}
-visible_window() { program_windows 360 695 | head -n1 | cut -d' ' -f1; }
-window_shown() { [ -n "$(visible_window)" ]; }
-window_hidden() { [ -z "$(visible_window)" ]; }
-
-start_program() {
-  "$program" >"$work/program.log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
-  wait_for 15 window_shown || fail "the window did not appear"
-  wid=$(visible_window)
-  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y
-  win_x=$X win_y=$Y
-}
-click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
-click_window() { click_at $((win_x + $1)) $((win_y + $2)); }
 # The icon has docked: its window lies under the point the test clicks.
 icon_docked() {
   local w x
@@ -60,22 +31,10 @@ icon_docked() {
   return 1
 }
 start_tray() {
-  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
-  tray_pid=$!
-  pids+=("$tray_pid")
+  start_trayer
   wait_for 10 icon_docked || fail "the tray icon did not dock in trayer"
 }
 logged() { grep -q "$1" "$work/program.log"; }
-ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
-  local end=$((SECONDS + $1))
-  while kill -0 "$program_pid" 2>/dev/null; do
-    [ $SECONDS -lt "$end" ] || fail "the program did not end"
-    sleep 0.1
-  done
-  local status=0
-  wait "$program_pid" || status=$?
-  [ "$status" -eq "$2" ] || fail "the program ended with $status, not $2"
-}
 
 # 1. No tray host: the minimise mark only minimises; SIGTERM ends cleanly.
 start_program
@@ -109,8 +68,6 @@ xdotool key --window "$wid" Escape
 # Escape is handled in order with the events after it: once the close mark's
 # question shows, Escape has been seen and has done nothing.
 click_window 343 12
-question_window() { program_windows other | head -n1 | cut -d' ' -f1; }
-question_shown() { [ -n "$(question_window)" ]; }
 wait_for 10 question_shown || fail "the close mark did not ask (or Escape closed the window)"
 window_shown || fail "Escape closed the window"
 kill -0 "$program_pid" || fail "Escape ended the program"

@@ -33,35 +33,11 @@ unset WAYLAND_DISPLAY
 # 800 pixels wide: trayer's icon then docks at x 777..799, y 1..23.
 start_xvfb 800x768x24
 
-visible_window() { xdotool search --onlyvisible --name '^Lumora 2\.0$' | head -n1; }
-window_shown() { [ -n "$(visible_window)" ]; }
-window_hidden() { [ -z "$(visible_window)" ]; }
-# The quit question: a window of the program (its class is the program's
-# file name) that is neither the window (360 x 695) nor the tray icon.
-question_shown() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname "^$(basename "$program")\$" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
-    [ "$WIDTH $HEIGHT" != "360 695" ] && [ "$WIDTH $HEIGHT" != "22 22" ] && return 0
-  done
-  return 1
-}
 question_gone() { ! question_shown; }
 iconic() { xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'Iconic'; }
 # Hidden to the tray: no longer managed (minimised is Iconic, shown Normal).
 withdrawn() { ! xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'Iconic\|Normal'; }
 
-start_program() {
-  "$program" >"$work/program.log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
-  wait_for 15 window_shown || fail "the window did not appear"
-  wid=$(visible_window)
-  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y
-  win_x=$X win_y=$Y
-}
-click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
-click_window() { click_at $((win_x + $1)) $((win_y + $2)); }
 # The window's picture, as the X server holds it (no compositing here).
 picture() { xwd -silent -id "$wid" | md5sum | cut -d' ' -f1; }
 # pixel X Y: one pixel of the window as rrggbb (xwd: a header of big-endian
@@ -89,21 +65,9 @@ steady_picture() {
   done
 }
 start_tray() {
-  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >"$work/trayer.log" 2>&1 &
-  tray_pid=$!
-  pids+=("$tray_pid")
+  start_trayer
   wait_for 10 xdotool search --class trayer ||
     fail "the tray host did not start ($(kill -0 "$tray_pid" 2>/dev/null && echo running || echo ended): $(tail -n 5 "$work/trayer.log"))"
-}
-ends_with() {  # ends_with SECONDS STATUS: the program ends in time with STATUS
-  local end=$((SECONDS + $1))
-  while kill -0 "$program_pid" 2>/dev/null; do
-    [ $SECONDS -lt "$end" ] || fail "the program did not end"
-    sleep 0.1
-  done
-  local status=0
-  wait "$program_pid" || status=$?
-  [ "$status" -eq "$2" ] || fail "the program ended with $status, not $2"
 }
 close_with() {  # close_with y|n: the close mark, then the question's answer
   click_window 343 12

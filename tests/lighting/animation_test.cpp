@@ -148,8 +148,17 @@ struct ZoneVars {
   int auto2Ticks = 0, auto2Step = 0;
   AutoRgb auto2Rgb{kAutoRgbStart, kAutoRgbStart, kAutoRgbStart};
   ZoneAnimationRefs Refs() {
-    return {flashTicks, flashDark, breatheTicks, breatheFalling, breatheLevel, auto1Ticks,
-            auto1Step,  auto1Rgb,  auto2Ticks,   auto2Step,      auto2Rgb};
+    return {.flashTicks = flashTicks,
+            .flashDark = flashDark,
+            .breatheTicks = breatheTicks,
+            .breatheFalling = breatheFalling,
+            .breatheLevel = breatheLevel,
+            .auto1Ticks = auto1Ticks,
+            .auto1Step = auto1Step,
+            .auto1Rgb = auto1Rgb,
+            .auto2Ticks = auto2Ticks,
+            .auto2Step = auto2Step,
+            .auto2Rgb = auto2Rgb};
   }
 };
 

@@ -15,7 +15,10 @@ export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 version=$("$program" --version) || fail "--version failed"
-[ "$version" = "Lumora 2.0.4" ] || fail "--version printed '$version'"
+# The installed package's version less its Debian revision: both come from
+# the one version in CMakeLists.txt.
+expected=$(dpkg-query -W -f='${Version}' lumora) || fail "the lumora package is not installed"
+[ "$version" = "Lumora ${expected%-*}" ] || fail "--version printed '$version', not 'Lumora ${expected%-*}'"
 status=0
 "$program" --no-such-option >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 2 ] || fail "a wrong option ended with $status, not 2"
