@@ -38,6 +38,15 @@ bool CLumora20App::InitInstance() {
     // without one). Declared after the window: the interface goes first.
     SessionBus bus;
     BusInterface busInterface(bus, dialog);
+    // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
+    // icon goes, nothing is saved, and the window and its link end normally.
+    plat::QuitSignals quitSignals;
+    QSocketNotifier quitNotifier(quitSignals.ReadFd(), QSocketNotifier::Read);
+    quitNotifier.setEnabled(quitSignals.ReadFd() >= 0);
+    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &dialog, [&] {
+      quitSignals.TakeSignal();
+      dialog.OnTrayExit();
+    });
     // The lock screen, sleep and the login (nothing is watched without a
     // bus). The window is initialised first: its tray menu exists then.
     dialog.Initialise();
@@ -52,15 +61,6 @@ bool CLumora20App::InitInstance() {
     };
     if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog); };
     bus.Export();
-    // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
-    // icon goes, nothing is saved, and the window and its link end normally.
-    plat::QuitSignals quitSignals;
-    QSocketNotifier quitNotifier(quitSignals.ReadFd(), QSocketNotifier::Read);
-    quitNotifier.setEnabled(quitSignals.ReadFd() >= 0);
-    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &dialog, [&] {
-      quitSignals.TakeSignal();
-      dialog.OnTrayExit();
-    });
     dialog.DoModal();
     m_pMainWnd = nullptr;
   }  // the window object ends here; its link ends its threads
