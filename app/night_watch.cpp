@@ -105,16 +105,26 @@ void NightWatch::WatchSystemBus() {
     qCInfo(lcNight, "no system bus: sleep and logind's lock are not watched");
     return;
   }
-  const auto there = m_system.interface()->isServiceRegistered(L(kLogindService));
-  m_logind = there.isValid() && there.value();
-  if (!m_logind) {
-    qCInfo(lcNight, "logind is not on the system bus: sleep and its lock are not watched");
-    return;
-  }
-  m_system.connect(L(kLogindService), L(kLogindPath), L(kLogindManager),
-                   QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
-  FindSession();
-  if (m_preferences.lightsOffWhileAsleep) TakeInhibitor();
+  // Asked without waiting: a system bus that does not answer never holds
+  // the start (nor the window) up.
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  call << L(kLogindService);
+  auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<bool> there = *w;
+    m_logind = !there.isError() && there.value();
+    if (!m_logind) {
+      qCInfo(lcNight, "logind is not on the system bus: sleep and its lock are not watched");
+      return;
+    }
+    m_system.connect(L(kLogindService), L(kLogindPath), L(kLogindManager),
+                     QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
+    FindSession();
+    if (m_preferences.lightsOffWhileAsleep) TakeInhibitor();
+  });
 }
 
 void NightWatch::FindSession() {
