@@ -130,10 +130,15 @@ unlock() { saver false; unlocks=$((unlocks + 1)); wait_for 10 handled $unlocks "
 # ---- No logind, no screen saver, no system bus: the start is unaffected ------
 road "no system bus"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-such-bus"
+# A damaged preferences file: the defaults, and one warning that says what was ignored.
+printf 'colour=red\nlights-off-when-locked=maybe\n' >"$work/config/LumoraDemoPreferences.conf"
 start_demo
+[ "$(grep -c "the preferences file .*LumoraDemoPreferences.conf: ignored unknown key \"colour\"; lights-off-when-locked=\"maybe\"" "$work/demo.log")" = 1 ] ||
+  fail "the damaged preferences file was not said once"
+prop_is LightsOffWhenLocked false || fail "a damaged preferences file did not give the defaults"
 grep -q "no system bus: sleep and logind's lock are not watched" "$work/demo.log" || fail "no system bus: not said"
 grep -q "no screen saver on the session bus" "$work/demo.log" || fail "no screen saver: not said"
-[ "$(grep -c "lumora.night" "$work/demo.log" || true)" -le 2 ] || fail "more than one line each: $(grep lumora.night "$work/demo.log")"
+[ "$(grep -c "lumora.night: no" "$work/demo.log" || true)" -le 2 ] || fail "more than one line each: $(grep lumora.night "$work/demo.log")"
 prop_is LightsOn true || fail "no bus: the lights are not on"
 stop_demo
 road "a system bus without logind"
