@@ -46,7 +46,12 @@ start_background() {
   pids+=("$demo_pid")
   wait_for 20 name_owned || fail "the demo did not take its bus name"
 }
-stop_demo() { "$cli" quit || fail "quit"; wait "$demo_pid" 2>/dev/null || true; }
+stop_demo() {  # a clean end: status 0 (a sanitizer's finding fails it)
+  "$cli" quit || fail "quit"
+  local status=0
+  wait "$demo_pid" || status=$?
+  [ $status -eq 0 ] || fail "the demo ended with status $status"
+}
 
 # 1. The tray host comes two seconds after the program (the login's race).
 start_background

@@ -104,9 +104,11 @@ start_demo() {
   wait_for 20 name_owned || fail "the demo did not take its bus name"
   wait_for 20 prop_is FirmwareVersion 1.05 || fail "the pad did not settle"
 }
-stop_demo() {
+stop_demo() {  # a clean end: status 0 (a sanitizer's finding fails it)
   "$cli" quit || fail "quit"
-  wait "$demo_pid" 2>/dev/null || true
+  local status=0
+  wait "$demo_pid" || status=$?
+  [ $status -eq 0 ] || fail "the demo ended with status $status"
 }
 # expect WANT_REPORTS PROPERTY=VALUE...: the pad's reports since the clear
 # and the window's properties now.
