@@ -4,7 +4,9 @@
 #include <QSocketNotifier>
 
 #include "app/CLumora20Dlg.h"
+#include "app/background_start.h"
 #include "app/bus_interface.h"
+#include "app/night_watch.h"
 #include "app/remote_client.h"
 #include "app/session_bus.h"
 #include "platform/quit_signals.h"
@@ -14,6 +16,9 @@ CLumora20App::CLumora20App(LumoraBackends backends, std::string lockDir)
 
 bool CLumora20App::InitInstance() {
   if (!m_instanceLock.TryAcquire()) {
+    // A login that starts us twice (an autostart entry and a session
+    // restore): the running copy is all the user wants; nothing to say.
+    if (m_background) return false;
     // Another copy runs: tell the user and end without a window. Meanwhile
     // the running copy brings its window to the front, so that a window
     // hidden to a tray that has since gone away is never out of reach.
@@ -30,7 +35,6 @@ bool CLumora20App::InitInstance() {
     // without one). Declared after the window: the interface goes first.
     SessionBus bus;
     BusInterface busInterface(bus, dialog);
-    bus.Export();
     // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
     // icon goes, nothing is saved, and the window and its link end normally.
     plat::QuitSignals quitSignals;
@@ -40,6 +44,20 @@ bool CLumora20App::InitInstance() {
       quitSignals.TakeSignal();
       dialog.OnTrayExit();
     });
+    // The lock screen, sleep and the login (nothing is watched without a
+    // bus). The window is initialised first: its tray menu exists then.
+    dialog.Initialise();
+    NightWatch night(dialog, bus.Connection(), dialog.SettingsFolder(),
+                     m_backends.preferencesFileName);
+    busInterface.SetNightWatch(&night);
+    dialog.m_trayMenu.addSeparator();
+    night.AddMenuItems(dialog.m_trayMenu);
+    dialog.m_extendContextMenu = [&night](QMenu& menu) {
+      menu.addSeparator();
+      night.AddMenuItems(menu);
+    };
+    if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog); };
+    bus.Export();
     dialog.DoModal();
     m_pMainWnd = nullptr;
   }  // the window object ends here; its link ends its threads

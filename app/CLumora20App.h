@@ -28,6 +28,9 @@ class CLumora20App {
   int ExitInstance();
 
   CLumora20Dlg* m_pMainWnd = nullptr;  // set while the main window runs
+  // --background: the window starts hidden into the tray (StartInBackground),
+  // and a second copy started so (the login's) ends without a word.
+  bool m_background = false;
 
  private:
   LumoraBackends m_backends;

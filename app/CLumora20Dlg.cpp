@@ -700,6 +700,7 @@ void CLumora20Dlg::contextMenuEvent(QContextMenuEvent* event) {
   if (event->pos().y() > kNoticeBelowY) return;
   QMenu menu(this);
   QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
+  if (m_extendContextMenu) m_extendContextMenu(menu);
   if (menu.exec(event->globalPos()) == about) OnSysCommand(kSysCommandAbout);
 }
 

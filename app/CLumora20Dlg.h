@@ -199,6 +199,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // settle, showing, hiding and minimising. Watchers (the session-bus
   // interface) compare the state they publish; empty: nobody watches.
   std::function<void()> m_onStateTouched;
+  // Adds items to the title strip's context menu before it opens (the
+  // preferences, reachable without a tray); empty: only About.
+  std::function<void(QMenu&)> m_extendContextMenu;
+  // How the run first shows the window; empty: show() (--background sets
+  // its own: hidden into the tray).
+  std::function<void()> m_showAtStart;
 
   // Menu button and menu.
   LPARAM_T OnMenuButton(WPARAM_T id, LPARAM_T lParam);

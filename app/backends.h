@@ -25,6 +25,9 @@ struct LumoraBackends {
   // when a file is first written there. Off, a missing folder means defaults
   // in memory and nothing saved.
   bool createSettingsFolder = false;
+  // The preferences file's name beside it; kPreferencesFileName when empty
+  // (the demo keeps its own).
+  std::string preferencesFileName;
   // Whether a tray host shows the tray icon now;
   // QSystemTrayIcon::isSystemTrayAvailable when empty.
   std::function<bool()> trayAvailable;

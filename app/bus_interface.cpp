@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/CLumora20Dlg.h"
+#include "app/night_watch.h"
 #include "app/remote_values.h"
 #include "app/session_bus.h"
 #include "lighting/reports.h"
@@ -71,8 +72,32 @@ bool BusInterface::LightsOn() const { return m_window.m_powerButton.m_on == 1; }
 bool BusInterface::MusicMode() const { return m_window.m_captureSwitch.m_on == 1; }
 bool BusInterface::WindowVisible() const { return m_window.isVisible() && !m_window.isMinimized(); }
 
+void BusInterface::SetNightWatch(NightWatch* night) {
+  m_night = night;
+  if (m_night) m_night->onChanged = [this] { Publish(); };
+}
+bool BusInterface::LightsOffWhenLocked() const { return m_night && m_night->LightsOffWhenLocked(); }
+bool BusInterface::LightsOffWhileAsleep() const {
+  return m_night && m_night->LightsOffWhileAsleep();
+}
+bool BusInterface::StartAtLogin() const { return m_night && m_night->StartAtLogin(); }
+void BusInterface::SetLightsOffWhenLocked(bool on) {
+  if (m_night) m_night->SetLightsOffWhenLocked(on);
+}
+void BusInterface::SetLightsOffWhileAsleep(bool on) {
+  if (m_night) m_night->SetLightsOffWhileAsleep(on);
+}
+void BusInterface::SetStartAtLogin(bool on) {
+  if (m_night && !m_night->SetStartAtLogin(on)) {
+    Fail("Failed", QStringLiteral("the autostart entry could not be changed (see the log)"));
+  }
+}
+
 void BusInterface::Publish() {
   QVariantMap now = WindowProperties(m_window);
+  now[QStringLiteral("LightsOffWhenLocked")] = LightsOffWhenLocked();
+  now[QStringLiteral("LightsOffWhileAsleep")] = LightsOffWhileAsleep();
+  now[QStringLiteral("StartAtLogin")] = StartAtLogin();
   if (m_published) {
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

@@ -22,6 +22,7 @@
 #include <optional>
 
 class CLumora20Dlg;
+class NightWatch;
 class SessionBus;
 
 inline constexpr const char* kBusInterfaceName = "org.lumora.Lumora1";
@@ -43,6 +44,10 @@ class BusInterface : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool LightsOn READ LightsOn)
   Q_PROPERTY(bool MusicMode READ MusicMode)
   Q_PROPERTY(bool WindowVisible READ WindowVisible)
+  // The preferences (NightWatch), read-write.
+  Q_PROPERTY(bool LightsOffWhenLocked READ LightsOffWhenLocked WRITE SetLightsOffWhenLocked)
+  Q_PROPERTY(bool LightsOffWhileAsleep READ LightsOffWhileAsleep WRITE SetLightsOffWhileAsleep)
+  Q_PROPERTY(bool StartAtLogin READ StartAtLogin WRITE SetStartAtLogin)
 
  public:
   // Made as a child of bus.Root(), before bus.Export(); watches `window`
@@ -61,6 +66,14 @@ class BusInterface : public QDBusAbstractAdaptor {
   bool LightsOn() const;
   bool MusicMode() const;
   bool WindowVisible() const;
+  // The preferences; false (and writes refused) until SetNightWatch.
+  void SetNightWatch(NightWatch* night);
+  bool LightsOffWhenLocked() const;
+  bool LightsOffWhileAsleep() const;
+  bool StartAtLogin() const;
+  void SetLightsOffWhenLocked(bool on);
+  void SetLightsOffWhileAsleep(bool on);
+  void SetStartAtLogin(bool on);
 
  public slots:
   void SetMode(const QString& mode);
@@ -88,4 +101,5 @@ class BusInterface : public QDBusAbstractAdaptor {
   SessionBus& m_bus;
   CLumora20Dlg& m_window;
   std::optional<QVariantMap> m_published;
+  NightWatch* m_night = nullptr;
 };

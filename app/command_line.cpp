@@ -47,6 +47,11 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
   helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOption(helpAll);
   const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption background(
+      QStringLiteral("background"),
+      QStringLiteral("Starts without showing the window, into the tray (as the login does when "
+                     "\"Start at login\" is on); with no tray the window comes up minimised."));
+  parser.addOption(background);
   for (const char* name : kQtValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
     option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -81,6 +86,7 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
     outcome.out = VersionLine() + QLatin1Char('\n');
     return outcome;
   }
+  outcome.background = parser.isSet(background);
   if (!parser.positionalArguments().isEmpty()) {
     outcome.run = false;
     outcome.exitCode = kUsageExitCode;

@@ -1,5 +1,5 @@
-// The program's command line: --help, --version, Qt's own options (such as
-// -platform), nothing else. Read before any window system is touched, so
+// The program's command line: --help, --version, --background, Qt's own
+// options (such as -platform), nothing else. Read before any window system is touched, so
 // that --help, --version and a wrong option work without a display and never
 // meet the one-copy rule.
 #pragma once
@@ -7,10 +7,11 @@
 #include <QStringList>
 
 struct CommandLineOutcome {
-  bool run = true;   // start the program; false: end at once with exitCode
-  int exitCode = 0;  // 0 after --help or --version, 2 for a wrong option or argument
-  QString out;       // for standard output (help, version)
-  QString err;       // for standard error (what was wrong, and where to look)
+  bool run = true;          // start the program; false: end at once with exitCode
+  int exitCode = 0;         // 0 after --help or --version, 2 for a wrong option or argument
+  QString out;              // for standard output (help, version)
+  QString err;              // for standard error (what was wrong, and where to look)
+  bool background = false;  // --background: start hidden into the tray
 };
 
 // `arguments` as the process got them, the program's name first;

@@ -18,6 +18,7 @@ namespace {
 // The demo's own settings file, beside the program's: what is tried on the
 // simulated pad never touches the user's settings.
 constexpr const char* kDemoSettingsFileName = "LumoraDemoData.bin";
+constexpr const char* kDemoPreferencesFileName = "LumoraDemoPreferences.conf";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
   backends.createMeter = audio.Factory();
   backends.settingsFileName = kDemoSettingsFileName;
   backends.createSettingsFolder = true;
+  backends.preferencesFileName = kDemoPreferencesFileName;
   CLumora20App app(backends);
+  app.m_background = commandLine.background;
   app.InitInstance();
   return app.ExitInstance();
 }

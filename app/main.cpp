@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     return plat::CreateDefaultOutputMeter(result, kProductName);
   };
   CLumora20App app(backends);
+  app.m_background = commandLine.background;
   app.InitInstance();
   return app.ExitInstance();
 }

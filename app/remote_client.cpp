@@ -153,6 +153,20 @@ int Set(QDBusConnection& bus, const remote::SetOptions& s) {
     calls.push_back(Call(QStringLiteral("SetLightsOn"), {!on}));
   }
   if (s.music) calls.push_back(Call(QStringLiteral("SetMusicMode"), {*s.music}));
+  // The preferences are properties: org.freedesktop.DBus.Properties.Set.
+  const auto setProperty = [](const char* property, bool on) {
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kBusServiceName), QString::fromLatin1(kBusObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    m << QString::fromLatin1(kBusInterfaceName) << QString::fromLatin1(property)
+      << QVariant::fromValue(QDBusVariant(on));
+    return m;
+  };
+  if (s.lightsOffWhenLocked)
+    calls.push_back(setProperty("LightsOffWhenLocked", *s.lightsOffWhenLocked));
+  if (s.lightsOffWhileAsleep)
+    calls.push_back(setProperty("LightsOffWhileAsleep", *s.lightsOffWhileAsleep));
+  if (s.startAtLogin) calls.push_back(setProperty("StartAtLogin", *s.startAtLogin));
   for (const QDBusMessage& call : calls) {
     if (const int status = Send(bus, call)) return status;
   }

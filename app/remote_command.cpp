@@ -56,6 +56,15 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
   } else if (name == "music") {
     if (!once(out.music)) return;
     if (!(out.music = ParseOnOff(value))) bad("on or off");
+  } else if (name == "lights-off-when-locked") {
+    if (!once(out.lightsOffWhenLocked)) return;
+    if (!(out.lightsOffWhenLocked = ParseOnOff(value))) bad("on or off");
+  } else if (name == "lights-off-while-asleep") {
+    if (!once(out.lightsOffWhileAsleep)) return;
+    if (!(out.lightsOffWhileAsleep = ParseOnOff(value))) bad("on or off");
+  } else if (name == "start-at-login") {
+    if (!once(out.startAtLogin)) return;
+    if (!(out.startAtLogin = ParseOnOff(value))) bad("on or off");
   } else {
     error = "unknown option --" + std::string(name);
   }
@@ -63,7 +72,7 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
 
 bool AnySet(const SetOptions& s) {
   return s.zones || s.mode || s.color || s.brightness || s.interval || s.lights || s.toggleLights ||
-         s.music;
+         s.music || s.lightsOffWhenLocked || s.lightsOffWhileAsleep || s.startAtLogin;
 }
 
 }  // namespace
@@ -148,7 +157,11 @@ std::string HelpText(CommandKind kind) {
              "  --brightness 0..100\n"
              "  --interval 0..255            effect speed (Flash, Breathe, Auto 1, Auto 2)\n"
              "  --lights on|off|toggle\n"
-             "  --music on|off               Capture sound\n";
+             "  --music on|off               Capture sound\n"
+             "Preferences (kept across restarts):\n"
+             "  --lights-off-when-locked on|off   lights off while the screen is locked\n"
+             "  --lights-off-while-asleep on|off  lights off while the computer sleeps\n"
+             "  --start-at-login on|off           start into the tray at login\n";
     case CommandKind::kGet:
       return "Usage: lumora get [--json] [PROPERTY]...\n"
              "Prints the running Lumora's properties, one name=value a line (all when\n"

@@ -2,6 +2,8 @@
 // program starts:
 //   lumora set [--zones Z] [--mode M] [--color #rrggbb] [--brightness N]
 //              [--interval N] [--lights on|off|toggle] [--music on|off]
+//              [--lights-off-when-locked on|off] [--lights-off-while-asleep on|off]
+//              [--start-at-login on|off]
 //   lumora get [--json] [PROPERTY...]
 //   lumora show
 //   lumora quit
@@ -29,6 +31,10 @@ struct SetOptions {
   std::optional<bool> lights;
   bool toggleLights = false;  // --lights toggle: the opposite of what LightsOn reads now
   std::optional<bool> music;
+  // The preferences (read-write properties, set after the lighting).
+  std::optional<bool> lightsOffWhenLocked;
+  std::optional<bool> lightsOffWhileAsleep;
+  std::optional<bool> startAtLogin;
 };
 
 struct ParsedCommand {

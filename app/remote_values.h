@@ -28,9 +28,20 @@ inline constexpr unsigned kMaxBrightness = 100;
 inline constexpr unsigned kMaxInterval = 255;
 
 // Property names of the interface, in the order `get` prints them.
-inline constexpr std::array<std::string_view, 11> kPropertyNames = {
-    "Connected",  "FirmwareVersion", "Mode",     "Zones",     "LeftColor",    "RightColor",
-    "Brightness", "Interval",        "LightsOn", "MusicMode", "WindowVisible"};
+inline constexpr std::array<std::string_view, 14> kPropertyNames = {"Connected",
+                                                                    "FirmwareVersion",
+                                                                    "Mode",
+                                                                    "Zones",
+                                                                    "LeftColor",
+                                                                    "RightColor",
+                                                                    "Brightness",
+                                                                    "Interval",
+                                                                    "LightsOn",
+                                                                    "MusicMode",
+                                                                    "WindowVisible",
+                                                                    "LightsOffWhenLocked",
+                                                                    "LightsOffWhileAsleep",
+                                                                    "StartAtLogin"};
 
 // Exact, lower-case names: "breathe" -> 3. Anything else: nothing.
 std::optional<int> ParseMode(std::string_view text);

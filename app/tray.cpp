@@ -41,7 +41,11 @@ int CLumora20Dlg::DoModal() {
   // Hiding the window to the tray closes its last visible window; that must
   // not end the application.
   QApplication::setQuitOnLastWindowClosed(false);
-  show();
+  if (m_showAtStart) {
+    m_showAtStart();
+  } else {
+    show();
+  }
   int result = kRunEndedByExit;
   if (m_endResult) {
     result = *m_endResult;  // asked to end before the run began

@@ -55,6 +55,12 @@ TEST(RemoteCommand, SetReadsEveryOptionInEitherSpelling) {
   EXPECT_EQ(c.set.lights, true);
   EXPECT_EQ(c.set.music, false);
   EXPECT_TRUE(ParseCommand({"set", "--lights=toggle"}).set.toggleLights);
+  const auto p = ParseCommand({"set", "--lights-off-when-locked", "on",
+                               "--lights-off-while-asleep=off", "--start-at-login", "on"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.set.lightsOffWhenLocked, true);
+  EXPECT_EQ(p.set.lightsOffWhileAsleep, false);
+  EXPECT_EQ(p.set.startAtLogin, true);
 }
 
 TEST(RemoteCommand, GetTakesPropertiesInAnyCaseAndJson) {
@@ -87,6 +93,9 @@ TEST(RemoteCommand, UsageErrorsSayWhatWasWrong) {
       {{"set", "--lights", "toggle", "--lights", "on"}, "option --lights given twice"},
       {{"set", "--mode", "flash", "--mode=bright"}, "option --mode given twice"},
       {{"set", "--colour", "#000000"}, "unknown option --colour"},
+      {{"set", "--start-at-login", "toggle"}, "--start-at-login: 'toggle' is not on or off"},
+      {{"set", "--lights-off-when-locked=on", "--lights-off-when-locked=off"},
+       "option --lights-off-when-locked given twice"},
       {{"set", "mode", "flash"}, "unexpected argument 'mode'"},
       {{"set", "--"}, "unexpected argument '--'"},
       {{"get", "Colour"}, "unknown property 'Colour'"},

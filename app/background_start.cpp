@@ -1,0 +1,48 @@
+#include "app/background_start.h"
+
+#include <QElapsedTimer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "app/CLumora20Dlg.h"
+#include "app/log.h"
+
+namespace {
+// A tray host shows the icon now (on Wayland the icon is only shown once a
+// host is there, so it is shown here when one comes).
+bool IconDocked(CLumora20Dlg& window) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable() || !window.m_trayIcon) return false;
+  if (!window.m_trayIcon->isVisible()) window.m_trayIcon->show();
+  return window.TrayReachable();
+}
+}  // namespace
+
+void StartInBackground(CLumora20Dlg& window, int waitMs) {
+  if (IconDocked(window)) {
+    qCInfo(lcNight, "started in the background: the window is in the tray");
+    return;
+  }
+  auto* poll = new QTimer(&window);
+  auto* since = new QElapsedTimer;
+  since->start();
+  poll->setInterval(kTrayHostPollMs);
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, since, waitMs] {
+    // Shown meanwhile (the bus's ShowWindow, a second start): nothing to do.
+    const bool shown = window.isVisible();
+    const bool docked = !shown && IconDocked(window);
+    if (!shown && !docked && since->elapsed() < waitMs) return;
+    if (docked)
+      qCInfo(lcNight, "started in the background: a tray host came, the window is in the tray");
+    if (!shown && !docked) {
+      qCInfo(lcNight,
+             "started in the background, but no tray host came within %d s: the window is "
+             "shown minimised",
+             waitMs / 1000);
+      window.showMinimized();
+    }
+    poll->stop();
+    poll->deleteLater();
+    delete since;
+  });
+  poll->start();
+}

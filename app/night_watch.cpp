@@ -1,0 +1,430 @@
+#include "app/night_watch.h"
+
+#include <unistd.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTimer>
+#include <cstring>
+
+#include "app/CLumora20Dlg.h"
+#include "app/log.h"
+#include "lighting/reports.h"
+
+namespace {
+constexpr const char* kLogindService = "org.freedesktop.login1";
+constexpr const char* kLogindPath = "/org/freedesktop/login1";
+constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
+constexpr const char* kLogindSession = "org.freedesktop.login1.Session";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+// The screen savers whose ActiveChanged(b) says the session is locked: the
+// service, its object paths and interface.
+struct ScreenSaver {
+  const char* service;
+  const char* path;
+  const char* interface;
+};
+constexpr ScreenSaver kScreenSavers[] = {
+    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+    {"org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
+    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
+};
+// After a resume the lighting goes to the pad at once and once more this
+// much later: a pad that is still starting on the USB bus may miss the first.
+constexpr int kResumeResendMs = 2000;
+
+QString L(const char* text) { return QString::fromLatin1(text); }
+}  // namespace
+
+NightWatch::NightWatch(CLumora20Dlg& window, QDBusConnection session, std::string configFolder,
+                       std::string preferencesFileName)
+    : m_window(window),
+      m_session(std::move(session)),
+      m_system(QDBusConnection::connectToBus(QDBusConnection::SystemBus,
+                                             QStringLiteral("lumora-system"))),
+      m_configFolder(std::move(configFolder)) {
+  if (!m_configFolder.empty()) {
+    m_preferencesPath =
+        m_configFolder + "/" +
+        (preferencesFileName.empty() ? std::string(kPreferencesFileName) : preferencesFileName);
+    const PreferencesRead read = ReadPreferencesFile(m_preferencesPath);
+    m_preferences = read.preferences;
+    if (!read.ignored.empty()) {
+      std::string what;
+      for (const std::string& note : read.ignored) what += (what.empty() ? "" : "; ") + note;
+      qCWarning(lcNight, "the preferences file %s: ignored %s", m_preferencesPath.c_str(),
+                what.c_str());
+    }
+  }
+  // Every change of the window (a report from the pad, a plug, a click)
+  // may light what a hold keeps dark, or let the kept lighting come back.
+  m_previousTouched = m_window.m_onStateTouched;
+  m_window.m_onStateTouched = [this] {
+    if (m_previousTouched) m_previousTouched();
+    if (!m_acting && (m_held || m_kept)) QTimer::singleShot(0, this, [this] { Reconcile(); });
+  };
+  WatchSessionBus();
+  WatchSystemBus();
+}
+
+NightWatch::~NightWatch() {
+  m_window.m_onStateTouched = m_previousTouched;
+  m_inhibitor = QDBusUnixFileDescriptor();
+  QDBusConnection::disconnectFromBus(QStringLiteral("lumora-system"));
+}
+
+// ---- Watching ------------------------------------------------------------------
+
+void NightWatch::WatchSessionBus() {
+  if (!m_session.isConnected()) {
+    qCInfo(lcNight, "no session bus: the screen saver's lock is not watched");
+    return;
+  }
+  QStringList seen;
+  for (const ScreenSaver& s : kScreenSavers) {
+    // Connected whether or not the service runs now (a screen saver may
+    // start after us); Qt matches the sender to the name's owner.
+    m_session.connect(L(s.service), L(s.path), L(s.interface), QStringLiteral("ActiveChanged"),
+                      this, SLOT(OnScreenSaverActiveChanged(bool)));
+    const auto there = m_session.interface()->isServiceRegistered(L(s.service));
+    if (there.isValid() && there.value() && !seen.contains(L(s.service))) seen << L(s.service);
+  }
+  m_screenSaver = !seen.isEmpty();
+  if (!m_screenSaver) {
+    qCInfo(lcNight,
+           "no screen saver on the session bus (org.gnome.ScreenSaver, "
+           "org.freedesktop.ScreenSaver): the lock is watched through logind only");
+  }
+}
+
+void NightWatch::WatchSystemBus() {
+  if (!m_system.isConnected()) {
+    qCInfo(lcNight, "no system bus: sleep and logind's lock are not watched");
+    return;
+  }
+  // Asked without waiting: a system bus that does not answer never holds
+  // the start (nor the window) up.
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  call << L(kLogindService);
+  auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<bool> there = *w;
+    m_logind = !there.isError() && there.value();
+    if (!m_logind) {
+      qCInfo(lcNight, "logind is not on the system bus: sleep and its lock are not watched");
+      return;
+    }
+    m_system.connect(L(kLogindService), L(kLogindPath), L(kLogindManager),
+                     QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
+    FindSession();
+    if (m_preferences.lightsOffWhileAsleep) TakeInhibitor();
+  });
+}
+
+void NightWatch::FindSession() {
+  // Our session by its id when the login gave one, else logind's "auto"
+  // (the caller's own session). Asked without waiting: the start never
+  // blocks on a bus.
+  QString id = qEnvironmentVariable("XDG_SESSION_ID");
+  if (id.isEmpty()) id = QStringLiteral("auto");
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      L(kLogindService), L(kLogindPath), L(kLogindManager), QStringLiteral("GetSession"));
+  call << id;
+  auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<QDBusObjectPath> reply = *w;
+    if (reply.isError()) {
+      qCInfo(lcNight, "logind knows no session of ours (%s): its lock is not watched",
+             qPrintable(reply.error().message()));
+      return;
+    }
+    m_sessionPath = reply.value().path();
+    m_system.connect(L(kLogindService), m_sessionPath, L(kLogindSession), QStringLiteral("Lock"),
+                     this, SLOT(OnSessionLock()));
+    m_system.connect(L(kLogindService), m_sessionPath, L(kLogindSession), QStringLiteral("Unlock"),
+                     this, SLOT(OnSessionUnlock()));
+    m_system.connect(L(kLogindService), m_sessionPath, L(kProperties),
+                     QStringLiteral("PropertiesChanged"), this,
+                     SLOT(OnSessionProperties(QString, QVariantMap, QStringList)));
+  });
+}
+
+void NightWatch::OnScreenSaverActiveChanged(bool active) { SetLocked(active, "the screen saver"); }
+void NightWatch::OnSessionLock() { SetLocked(true, "logind's Lock"); }
+void NightWatch::OnSessionUnlock() { SetLocked(false, "logind's Unlock"); }
+
+void NightWatch::OnSessionProperties(const QString& interface, const QVariantMap& changed,
+                                     const QStringList&) {
+  // Never IdleHint: many desktops never set it.
+  if (interface != L(kLogindSession)) return;
+  const auto hint = changed.constFind(QStringLiteral("LockedHint"));
+  if (hint != changed.constEnd()) SetLocked(hint->toBool(), "logind's LockedHint");
+}
+
+void NightWatch::SetLocked(bool locked, const char* source) {
+  if (locked && m_preferences.lightsOffWhenLocked) Hold(kLocked);
+  if (!locked) Release(kLocked);
+  qCDebug(lcNight, "%s: %s (handled)", source, locked ? "locked" : "unlocked");
+}
+
+void NightWatch::OnPrepareForSleep(bool start) {
+  HandleSleep(start);
+  qCDebug(lcNight, "logind: PrepareForSleep(%s) (handled)", start ? "true" : "false");
+}
+
+void NightWatch::HandleSleep(bool start) {
+  if (start) {
+    if (!m_preferences.lightsOffWhileAsleep) return;
+    // The off report has reached the pad when this returns (the link waits
+    // for each write, at most 50 ms; music mode's end waits 100 ms more):
+    // well inside logind's 5 s delay. Only then may the sleep go on.
+    Hold(kAsleep);
+    DropInhibitor();
+    return;
+  }
+  const bool wasHeld = (m_held & kAsleep) != 0;
+  if (m_preferences.lightsOffWhileAsleep) TakeInhibitor();
+  if (!wasHeld) return;  // nothing was done before the sleep: nothing to undo
+  const bool bringsBack = m_kept && (m_kept->lit || m_kept->music);
+  Release(kAsleep);
+  // The pad may have lost its lighting with the machine's power: what the
+  // window holds goes to it now (through the toggle when the lights come
+  // back, else as it is, unless a lock still keeps it dark) and once more
+  // when a pad still starting on the USB bus can take it.
+  if (!m_held && !bringsBack) ResendLighting();
+  QTimer::singleShot(kResumeResendMs, this, [this] {
+    if (!m_held && !m_kept) ResendLighting();
+  });
+}
+
+// ---- Holding the lights off ------------------------------------------------------
+
+void NightWatch::Hold(int reason) {
+  if (m_held & reason) return;
+  if (!m_held && !m_kept) m_kept = TakeLighting();
+  m_held |= reason;
+  Reconcile();
+}
+
+void NightWatch::Release(int reason) {
+  if (!(m_held & reason)) return;
+  m_held &= ~reason;
+  Reconcile();
+}
+
+bool NightWatch::PadReady() const {
+  return m_window.m_powerButton.isEnabled() && m_window.m_deviceReady;
+}
+
+void NightWatch::Reconcile() {
+  if (m_acting || !PadReady()) return;  // an absent or settling pad: again after its reports
+  if (m_held) {
+    if (m_window.m_captureSwitch.m_on || m_window.m_powerButton.m_on) TurnOff();
+    return;
+  }
+  if (!m_kept) return;
+  const Lighting kept = *m_kept;
+  m_kept.reset();
+  if (kept.lit || kept.music) BringBack(kept);
+}
+
+NightWatch::Lighting NightWatch::TakeLighting() const {
+  const CLumora20Dlg& w = m_window;
+  Lighting l;
+  l.music = w.m_captureSwitch.m_on == 1;
+  l.lit = !l.music && w.m_powerButton.m_on == 1;
+  // In music mode m_savedMode keeps the mode that comes back after it.
+  l.mode = l.music ? w.m_savedMode : w.m_mode;
+  l.zoneMask = w.m_zoneMask;
+  l.hue = w.m_colorPicker.m_hue;
+  l.saturation = w.m_colorPicker.m_saturation;
+  l.value = w.m_colorPicker.m_value;
+  l.hueMarker = w.m_colorPicker.m_hueMarker;
+  l.satMarker = w.m_colorPicker.m_satMarker;
+  l.brightness = w.m_brightnessSlider.m_value;
+  l.interval = w.m_intervalSlider.m_value;
+  l.leftColor = w.m_leftColor;
+  l.rightColor = w.m_rightColor;
+  l.leftMode = w.m_leftMode;
+  l.rightMode = w.m_rightMode;
+  l.leftInterval = w.m_leftInterval;
+  l.rightInterval = w.m_rightInterval;
+  return l;
+}
+
+void NightWatch::TurnOff() {
+  m_acting = true;
+  CLumora20Dlg& w = m_window;
+  if (w.m_captureSwitch.m_on) {
+    // Capture sound off first (the music frames stop); it would bring back
+    // the mode kept under it, so that mode is set aside for the moment: the
+    // switch's own road then ends dark and sends the off report.
+    const int underMusic = w.m_savedMode;
+    w.m_savedMode = kModeOff;
+    w.m_captureSwitch.m_on = 0;
+    w.m_captureSwitch.Refresh();
+    w.m_captureSwitch.NotifyMainWindow(MSG_SWITCH2_TOGGLED, 0);
+    w.m_savedMode = underMusic;
+  }
+  if (w.m_powerButton.m_on) {
+    w.m_powerButton.m_on = 0;  // the toggle flips at the release
+    w.m_powerButton.NotifyMainWindow(MSG_BUTTON2_TOGGLED, 0);
+    w.m_powerButton.Refresh();
+  }
+  m_acting = false;
+}
+
+void NightWatch::BringBack(const Lighting& l) {
+  m_acting = true;
+  CLumora20Dlg& w = m_window;
+  // A report of the pad's own state (a replug, a pad that forgot) may have
+  // changed what the window holds meanwhile: the user's lighting first.
+  w.m_zoneMask = l.zoneMask;
+  w.ShowZoneSwitches(l.zoneMask);
+  w.m_colorPicker.m_hue = l.hue;
+  w.m_colorPicker.m_saturation = l.saturation;
+  w.m_colorPicker.m_value = l.value;
+  w.m_colorPicker.m_hueMarker = l.hueMarker;
+  w.m_colorPicker.m_satMarker = l.satMarker;
+  w.m_colorPicker.Refresh();
+  w.m_brightnessSlider.m_value = l.brightness;
+  w.m_brightnessSlider.PlaceKnob();
+  w.m_brightnessSlider.Refresh();
+  w.m_intervalSlider.m_value = l.interval;
+  w.m_intervalSlider.PlaceKnob();
+  w.m_intervalSlider.Refresh();
+  w.m_leftColor = l.leftColor;
+  w.m_rightColor = l.rightColor;
+  w.m_leftMode = l.leftMode;
+  w.m_rightMode = l.rightMode;
+  w.m_leftInterval = l.leftInterval;
+  w.m_rightInterval = l.rightInterval;
+  if (l.music) {
+    // Capture sound on keeps the window's mode as the one to come back to.
+    w.m_mode = l.mode;
+    w.m_captureSwitch.m_on = 1;
+    w.m_captureSwitch.Refresh();
+    w.m_captureSwitch.NotifyMainWindow(MSG_SWITCH2_TOGGLED, 1);
+  } else {
+    w.m_savedMode = l.mode;
+    w.m_powerButton.m_on = 1;
+    w.m_powerButton.NotifyMainWindow(MSG_BUTTON2_TOGGLED, 1);
+    w.m_powerButton.Refresh();
+  }
+  m_acting = false;
+}
+
+void NightWatch::ResendLighting() {
+  // Music frames go out every 30 ms by themselves.
+  if (!PadReady() || m_window.m_captureSwitch.m_on) return;
+  m_window.SendLightingReport(m_window.m_mode);
+}
+
+// ---- logind's delay lock ----------------------------------------------------------
+
+void NightWatch::TakeInhibitor() {
+  if (!m_logind || m_inhibitor.isValid() || m_inhibitorAsked) return;
+  m_inhibitorAsked = true;
+  QDBusMessage call = QDBusMessage::createMethodCall(L(kLogindService), L(kLogindPath),
+                                                     L(kLogindManager), QStringLiteral("Inhibit"));
+  call << QStringLiteral("sleep") << QStringLiteral("Lumora")
+       << QStringLiteral("Turning the lights of the pad off before the computer sleeps")
+       << QStringLiteral("delay");
+  auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    m_inhibitorAsked = false;
+    const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
+    if (reply.isError()) {
+      qCInfo(lcNight, "logind gave no sleep delay lock (%s): the lights may stay on in sleep",
+             qPrintable(reply.error().message()));
+      return;
+    }
+    // Turned off (or asleep) while the answer was on its way: not wanted.
+    if (m_preferences.lightsOffWhileAsleep && !(m_held & kAsleep)) m_inhibitor = reply.value();
+  });
+}
+
+void NightWatch::DropInhibitor() {
+  // The lock is the file descriptor: closing our copy gives it back.
+  m_inhibitor = QDBusUnixFileDescriptor();
+}
+
+// ---- Preferences ----------------------------------------------------------------------
+
+void NightWatch::SavePreferences() {
+  if (m_configFolder.empty()) return;
+  if (const int error = CreateSettingsFolder(m_configFolder)) {
+    qCWarning(lcNight, "the preferences are not kept: %s: %s", m_configFolder.c_str(),
+              strerror(error));
+    return;
+  }
+  if (const int error = WritePreferencesFile(m_preferencesPath, m_preferences)) {
+    qCWarning(lcNight, "the preferences are not kept: %s: %s", m_preferencesPath.c_str(),
+              strerror(error));
+  }
+}
+
+void NightWatch::SetLightsOffWhenLocked(bool on) {
+  if (m_preferences.lightsOffWhenLocked == on) return;
+  m_preferences.lightsOffWhenLocked = on;
+  SavePreferences();
+  if (!on) Release(kLocked);  // turned off while locked: the lights come back
+  if (onChanged) onChanged();
+}
+
+void NightWatch::SetLightsOffWhileAsleep(bool on) {
+  if (m_preferences.lightsOffWhileAsleep == on) return;
+  m_preferences.lightsOffWhileAsleep = on;
+  SavePreferences();
+  if (on) {
+    TakeInhibitor();
+  } else {
+    DropInhibitor();
+  }
+  if (onChanged) onChanged();
+}
+
+bool NightWatch::StartAtLogin() const {
+  return !m_configFolder.empty() && AutostartEnabled(AutostartPath(m_configFolder));
+}
+
+bool NightWatch::SetStartAtLogin(bool on) {
+  if (m_configFolder.empty()) return false;
+  if (StartAtLogin() == on) return true;
+  const std::string path = AutostartPath(m_configFolder);
+  if (const int error = SetAutostart(path, on)) {
+    qCWarning(lcNight, "the login's autostart entry %s could not be %s: %s", path.c_str(),
+              on ? "written" : "removed", strerror(error));
+    return false;
+  }
+  if (onChanged) onChanged();
+  return true;
+}
+
+void NightWatch::AddMenuItems(QMenu& menu) {
+  QAction* const locked = menu.addAction(QString::fromUtf8(kLightsOffLockedText));
+  QAction* const asleep = menu.addAction(QString::fromUtf8(kLightsOffAsleepText));
+  QAction* const login = menu.addAction(QString::fromUtf8(kStartAtLoginText));
+  for (QAction* a : {locked, asleep, login}) a->setCheckable(true);
+  const auto tick = [this, locked, asleep, login] {
+    locked->setChecked(LightsOffWhenLocked());
+    asleep->setChecked(LightsOffWhileAsleep());
+    login->setChecked(StartAtLogin());  // also when another program changed it
+  };
+  tick();
+  connect(&menu, &QMenu::aboutToShow, this, tick);
+  connect(locked, &QAction::triggered, this, [this](bool on) { SetLightsOffWhenLocked(on); });
+  connect(asleep, &QAction::triggered, this, [this](bool on) { SetLightsOffWhileAsleep(on); });
+  connect(login, &QAction::triggered, this, [this, tick](bool on) {
+    SetStartAtLogin(on);
+    tick();
+  });
+}

@@ -1,0 +1,133 @@
+// The hours nobody looks at the window: the session's lock, the machine's
+// sleep and the login. Three preferences, off by default:
+//   "Lights off while the screen is locked"   the screen saver's ActiveChanged
+//        (org.gnome.ScreenSaver, org.freedesktop.ScreenSaver on the session
+//        bus), logind's session Lock/Unlock and LockedHint as the fallback;
+//   "Lights off while the computer sleeps"    logind's PrepareForSleep, with a
+//        delay inhibitor lock held so the pad is dark before the machine sleeps;
+//   "Start at login"                          the autostart entry in
+//        $XDG_CONFIG_HOME/autostart (its presence is the state).
+// The lights go off and come back through the window's own lights toggle
+// (and Capture sound), so the window, the preview and the saved record show
+// what the pad shows. Without a bus, logind or a screen saver the program runs
+// as before; what cannot be watched is said once at info level (lumora.night).
+#pragma once
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusUnixFileDescriptor>
+#include <QMenu>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "controls/ColorPicker.h"
+#include "lighting/color.h"
+#include "settings/preferences_file.h"
+
+class CLumora20Dlg;
+
+inline constexpr const char* kLightsOffLockedText = "Lights off while the screen is locked";
+inline constexpr const char* kLightsOffAsleepText = "Lights off while the computer sleeps";
+inline constexpr const char* kStartAtLoginText = "Start at login";
+
+class NightWatch : public QObject {
+  Q_OBJECT
+ public:
+  // `configFolder`: where the preferences file and autostart/ live (the
+  // settings' folder, $XDG_CONFIG_HOME); empty: nothing is read or kept.
+  // `session` is the program's one session-bus connection (maybe not
+  // connected); the system bus is a connection of this object's own.
+  // `preferencesFileName` empty: kPreferencesFileName.
+  NightWatch(CLumora20Dlg& window, QDBusConnection session, std::string configFolder,
+             std::string preferencesFileName = {});
+  ~NightWatch() override;
+
+  bool LightsOffWhenLocked() const { return m_preferences.lightsOffWhenLocked; }
+  bool LightsOffWhileAsleep() const { return m_preferences.lightsOffWhileAsleep; }
+  bool StartAtLogin() const;
+  // Each setter keeps the new value (file written), acts on it at once and
+  // calls onChanged. SetStartAtLogin returns false when the entry could not
+  // be written or removed (the state is then unchanged).
+  void SetLightsOffWhenLocked(bool on);
+  void SetLightsOffWhileAsleep(bool on);
+  bool SetStartAtLogin(bool on);
+  // After any preference changed (the scripting interface publishes).
+  std::function<void()> onChanged;
+
+  // Appends the three checkable items to `menu` (the tray's, the title
+  // strip's); their ticks follow the preferences each time the menu opens.
+  void AddMenuItems(QMenu& menu);
+
+  // What is watched, for tests and the log: the screen saver seen on the
+  // session bus, logind on the system bus, the sleep inhibitor held now.
+  bool WatchesScreenSaver() const { return m_screenSaver; }
+  bool WatchesLogind() const { return m_logind; }
+  bool HoldsSleepInhibitor() const { return m_inhibitor.isValid(); }
+
+ private slots:
+  void OnScreenSaverActiveChanged(bool active);
+  void OnSessionLock();
+  void OnSessionUnlock();
+  void OnSessionProperties(const QString& interface, const QVariantMap& changed,
+                           const QStringList& invalidated);
+  void OnPrepareForSleep(bool start);
+
+ private:
+  // Why the lights are held off now (bits); 0: not held.
+  enum Reason { kLocked = 1, kAsleep = 2 };
+  // The user's lighting when the hold began: what comes back at the end.
+  struct Lighting {
+    bool lit = false;    // the lights toggle was on
+    bool music = false;  // Capture sound was on
+    int mode = 0;        // the mode to come back to (1..5), or 0
+    int zoneMask = 0;
+    float hue = 0, saturation = 0, value = 0;
+    WheelMarker hueMarker{0, 0, 0, 0}, satMarker{0, 0, 0, 0};
+    int brightness = 0, interval = 0;
+    Rgb leftColor, rightColor;
+    int leftMode = 0, rightMode = 0, leftInterval = 0, rightInterval = 0;
+  };
+
+  void WatchSessionBus();
+  void WatchSystemBus();
+  void FindSession();
+  void SetLocked(bool locked, const char* source);
+  void HandleSleep(bool start);
+  void Hold(int reason);
+  void Release(int reason);
+  // Brings the window (and so the pad) in line with the hold: dark while
+  // held, the kept lighting back once not held; waits for a pad that is
+  // absent or still settling (called again after every change of the window).
+  void Reconcile();
+  bool PadReady() const;
+  Lighting TakeLighting() const;
+  void TurnOff();
+  void BringBack(const Lighting& lighting);
+  // The lighting report of what the window holds now (after a resume: the
+  // pad may still be starting on the USB bus).
+  void ResendLighting();
+  void TakeInhibitor();
+  void DropInhibitor();
+  void SavePreferences();
+
+  CLumora20Dlg& m_window;
+  QDBusConnection m_session;
+  QDBusConnection m_system;
+  std::string m_configFolder;
+  std::string m_preferencesPath;  // empty without a folder
+  Preferences m_preferences;
+  std::function<void()> m_previousTouched;  // the window's watcher before ours
+
+  bool m_screenSaver = false;
+  bool m_logind = false;
+  QString m_sessionPath;
+  int m_held = 0;
+  std::optional<Lighting> m_kept;  // taken when a hold began, until it comes back
+  bool m_acting = false;           // our own clicks are being handled
+  bool m_inhibitorAsked = false;
+  QDBusUnixFileDescriptor m_inhibitor;
+};

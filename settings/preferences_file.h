@@ -1,0 +1,70 @@
+// The preferences file: a few switches the user sets once and that are no
+// part of the one-line settings record (whose format other versions read).
+// A small text file beside the settings file, one "key=value" a line, lines
+// starting with "#" ignored, written atomically as the settings are
+// (WriteSettingsLine). Also the login's autostart entry, whose presence is the
+// "Start at login" switch. Plain C++: no Qt, no window.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings_file.h"
+
+inline constexpr const char* kPreferencesFileName = "LumoraPreferences.conf";
+// The keys of the file (values "true" or "false"; "on"/"off" and "1"/"0" are
+// read too, as a hand edit may have them).
+inline constexpr const char* kPrefKeyLightsOffWhenLocked = "lights-off-when-locked";
+inline constexpr const char* kPrefKeyLightsOffWhileAsleep = "lights-off-while-asleep";
+// A real file is under 100 bytes; the reader looks at no more than this and
+// calls the rest damage.
+inline constexpr std::size_t kMaxPreferencesBytes = 16 * 1024;
+
+// Both off by default: the program behaves as it always did until asked.
+struct Preferences {
+  bool lightsOffWhenLocked = false;
+  bool lightsOffWhileAsleep = false;
+  bool operator==(const Preferences&) const = default;
+};
+
+// What a read found: the preferences (defaults for anything not read) and
+// what was ignored, one short note each (for one log line; empty: a clean
+// file or none at all).
+struct PreferencesRead {
+  Preferences preferences;
+  std::vector<std::string> ignored;
+};
+
+// Reads the text of a preferences file. Unknown keys, lines without "=",
+// unreadable values and anything past kMaxPreferencesBytes are ignored
+// (noted); the last of repeated keys counts. Defined for any bytes.
+PreferencesRead ParsePreferences(std::string_view text);
+// The same from a stream (reads at most kMaxPreferencesBytes + 1 bytes).
+PreferencesRead ReadPreferencesFrom(std::FILE* stream);
+// The file at `path`; a missing file gives the defaults and no note, an
+// unreadable one (a folder, no permission) the defaults and a note.
+PreferencesRead ReadPreferencesFile(const std::string& path);
+
+std::string FormatPreferences(const Preferences& preferences);
+// Replaces the file at `path` (0600, temporary file + rename + fsync); the
+// folder must exist. 0 or the errno of the failing step.
+SettingsIoError WritePreferencesFile(const std::string& path, const Preferences& preferences);
+
+// ---- Start at login ----------------------------------------------------------
+
+// The autostart entry's file name: the desktop entry's id, as the XDG
+// autostart rule matches an entry of the same name in the system's folders.
+inline constexpr const char* kAutostartFileName = "org.lumora.Lumora.desktop";
+// `configFolder`/autostart/org.lumora.Lumora.desktop ($XDG_CONFIG_HOME's).
+std::string AutostartPath(const std::string& configFolder);
+// The entry's text: the program started with --background.
+std::string AutostartEntryText();
+// Whether the login starts the program: a regular file at `path` that does
+// not say Hidden=true (the XDG rule's way of turning an entry off).
+bool AutostartEnabled(const std::string& path);
+// Writes the entry (creating the autostart folder, 0700) or removes it. 0 or
+// the errno; removing a missing entry is no error.
+int SetAutostart(const std::string& path, bool enabled);

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# --background on a real X server (Xvfb), as the login starts the program:
+# a tray host (trayer) that comes two seconds after the program gets the
+# icon, the window stays hidden and a click on the icon shows it; with no
+# tray host at all the window comes up minimised (a script's `show` brings
+# it forward); a second start during the login makes no second copy.
+#   background_test.sh DEMO_PROGRAM LUMORA_PROGRAM
+set -euo pipefail
+demo=$(realpath "$1")
+cli=$(realpath "$2")
+. "$(dirname "$0")/session.sh" lumora-bg "$0" "$@"
+fail() { echo "FAIL: $*" >&2; [ -f "$work/demo.log" ] && sed 's/^/demo: /' "$work/demo.log" >&2; exit 1; }
+
+mkdir -m 700 "$work/run" "$work/config"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+start_xvfb 800x768x24
+tray_icon=(788 12)  # trayer's icon on an 800-pixel screen: x 777..799, y 1..23
+
+windows_of_size() {  # the demo's mapped windows of WIDTH HEIGHT: id and X
+  local w
+  for w in $(xdotool search --onlyvisible --classname "^$(basename "$demo")\$" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    [ "$WIDTH $HEIGHT" = "$1 $2" ] && echo "$w $X"
+  done
+  return 0
+}
+window_mapped() { [ -n "$(windows_of_size 360 695)" ]; }
+icon_docked() {
+  local w x
+  while read -r w x; do
+    [ "$x" -le "${tray_icon[0]}" ] && [ $((x + 22)) -gt "${tray_icon[0]}" ] && return 0
+  done < <(windows_of_size 22 22)
+  return 1
+}
+name_owned() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.lumora.Lumora | grep -q true
+}
+prop_is() { [ "$("$cli" get "$1" | cut -d= -f2-)" = "$2" ]; }
+logged() { grep -q "$1" "$work/demo.log"; }
+start_background() {
+  "$demo" --background >"$work/demo.log" 2>&1 &
+  demo_pid=$!
+  pids+=("$demo_pid")
+  wait_for 20 name_owned || fail "the demo did not take its bus name"
+}
+stop_demo() {  # a clean end: status 0 (a sanitizer's finding fails it)
+  "$cli" quit || fail "quit"
+  local status=0
+  wait "$demo_pid" || status=$?
+  [ $status -eq 0 ] || fail "the demo ended with status $status"
+}
+
+# 1. The tray host comes two seconds after the program (the login's race).
+start_background
+window_mapped && fail "the window showed at a start in the background"
+prop_is WindowVisible false || fail "WindowVisible is not false"
+sleep 2  # the panel starts late: part of the road, not a wait for a result
+trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+tray_pid=$!
+pids+=("$tray_pid")
+wait_for 10 icon_docked || fail "the icon did not dock"
+wait_for 10 logged "a tray host came" || fail "the coming tray host was not noticed"
+window_mapped && fail "the window showed when the tray host came"
+
+# A second start during the login: no second copy, no message, nothing shown.
+status=0
+timeout 20 "$demo" --background >"$work/second.log" 2>&1 || status=$?
+[ $status -eq 0 ] || fail "the second start ended with $status: $(cat "$work/second.log")"
+copies() {  # processes running the demo's file
+  local p n=0
+  for p in /proc/[0-9]*; do [ "$(readlink "$p/exe" 2>/dev/null)" = "$demo" ] && n=$((n + 1)); done
+  echo $n
+}
+[ "$(copies)" -eq 1 ] || fail "$(copies) copies run"
+window_mapped && fail "the second start showed the window"
+
+xdotool mousemove "${tray_icon[@]}" click 1
+wait_for 10 window_mapped || fail "a click on the icon did not show the window"
+wait_for 10 prop_is WindowVisible true || fail "WindowVisible after the click"
+stop_demo
+
+# 2. No tray host at all: after the bounded wait the window comes up minimised.
+kill "$tray_pid"
+wait "$tray_pid" 2>/dev/null || true
+start_background
+window_mapped && fail "the window showed before the wait for a tray host ended"
+wait_for 15 logged "no tray host came within 10 s" || fail "the wait for a tray host did not end"
+# No window manager here: minimised, the window stays mapped (Qt says minimised).
+wait_for 5 window_mapped || fail "the window is not there after the wait"
+prop_is WindowVisible false || fail "the window is not minimised"
+"$cli" show || fail "show"
+wait_for 10 prop_is WindowVisible true || fail "the minimised window could not be brought back"
+stop_demo
+echo PASS
