@@ -324,6 +324,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QAction* m_trayOpenAction = nullptr;
   QAction* m_trayExitAction = nullptr;
   std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+  // Whether a hidden window can be brought back through the tray icon (the
+  // hiding timer, the tray host's watch and the background start ask).
+  bool TrayReachable() const;
 
   // Timers 1, 2 and 3 of the window.
   QTimer m_musicTimer;
@@ -389,8 +392,6 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void CatchUpPreview();
   void CloseFileMenu();                      // hides the open menu and gives up its capture
   QMetaObject::Connection m_menuFocusWatch;  // see WatchFocusForMenu
-  // Whether a hidden window can be brought back through the tray icon.
-  bool TrayReachable() const;
   // The tray host came or went (X11): a window hidden to a tray that is no
   // longer there comes back, minimised.
   void WatchTrayHost();

@@ -2,7 +2,6 @@
 // that every control can be tried without the pad.
 #include <QApplication>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "accepted_ids.h"
@@ -22,13 +21,13 @@ constexpr const char* kDemoPreferencesFileName = "LumoraDemoPreferences.conf";
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<int> status = AnswerBeforeWindow(
+  const BeforeWindow start = AnswerBeforeWindow(
       argc, argv,
       QStringLiteral("Lumora on a simulated pad and music signal, to try every control without "
                      "the pad. Keeps its own settings in %1 in $XDG_CONFIG_HOME (or "
                      "~/.config), never in the program's LumoraData.bin.")
           .arg(QString::fromLatin1(kDemoSettingsFileName)));
-  if (status) return *status;
+  if (start.endWith) return *start.endWith;
   InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   backends.createSettingsFolder = true;
   backends.preferencesFileName = kDemoPreferencesFileName;
   CLumora20App app(backends);
-  app.m_background = commandLine.background;
+  app.m_background = start.background;
   app.InitInstance();
   return app.ExitInstance();
 }

@@ -1,7 +1,6 @@
 // Lumora: the lighting of the lighted mouse pad, on the machine's real HID
 // devices and sound server.
 #include <QApplication>
-#include <optional>
 
 #include "app/CLumora20App.h"
 #include "app/log.h"
@@ -17,7 +16,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && remote::IsCommandWord(argv[1])) return RunRemoteCommand(argc, argv);
   // The command line first: --help, --version and a wrong option answer
   // without a display and without the one-copy rule.
-  if (const std::optional<int> status = AnswerBeforeWindow(argc, argv)) return *status;
+  const BeforeWindow start = AnswerBeforeWindow(argc, argv);
+  if (start.endWith) return *start.endWith;
   InstallLogRouting();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return plat::CreateDefaultOutputMeter(result, kProductName);
   };
   CLumora20App app(backends);
-  app.m_background = commandLine.background;
+  app.m_background = start.background;
   app.InitInstance();
   return app.ExitInstance();
 }

@@ -5,14 +5,14 @@
 
 #include "app/command_line.h"
 
-std::optional<int> AnswerBeforeWindow(int argc, char** argv, const QString& description) {
+BeforeWindow AnswerBeforeWindow(int argc, char** argv, const QString& description) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const CommandLineOutcome commandLine = ParseCommandLine(arguments, description);
   if (!commandLine.run) {
     std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
     std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
-    return commandLine.exitCode;
+    return {.endWith = commandLine.exitCode};
   }
   // Without a session Qt would abort (SIGABRT) with advice to reinstall.
   const QString noSession = MissingSessionMessage(
@@ -20,7 +20,7 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv, const QString& desc
       qEnvironmentVariable("WAYLAND_DISPLAY"));
   if (!noSession.isEmpty()) {
     std::fputs(noSession.toLocal8Bit().constData(), stderr);
-    return 1;
+    return {.endWith = 1};
   }
-  return std::nullopt;
+  return {.endWith = std::nullopt, .background = commandLine.background};
 }
