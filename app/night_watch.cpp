@@ -294,12 +294,8 @@ void NightWatch::BringBack(const Lighting& l) {
   w.m_colorPicker.m_hueMarker = l.hueMarker;
   w.m_colorPicker.m_satMarker = l.satMarker;
   w.m_colorPicker.Refresh();
-  w.m_brightnessSlider.m_value = l.brightness;
-  w.m_brightnessSlider.PlaceKnob();
-  w.m_brightnessSlider.Refresh();
-  w.m_intervalSlider.m_value = l.interval;
-  w.m_intervalSlider.PlaceKnob();
-  w.m_intervalSlider.Refresh();
+  w.m_brightnessSlider.ShowValue(l.brightness);
+  w.m_intervalSlider.ShowValue(l.interval);
   w.m_leftColor = l.leftColor;
   w.m_rightColor = l.rightColor;
   w.m_leftMode = l.leftMode;
