@@ -7,6 +7,7 @@
 #   background_test.sh DEMO_PROGRAM LUMORA_PROGRAM
 set -euo pipefail
 demo=$(realpath "$1")
+program=$demo  # the windows the shared helpers look for are the demo's
 cli=$(realpath "$2")
 . "$(dirname "$0")/session.sh" lumora-bg "$0" "$@"
 fail() { echo "FAIL: $*" >&2; [ -f "$work/demo.log" ] && sed 's/^/demo: /' "$work/demo.log" >&2; exit 1; }
@@ -16,24 +17,8 @@ export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 start_xvfb 800x768x24
-tray_icon=(788 12)  # trayer's icon on an 800-pixel screen: x 777..799, y 1..23
 
-windows_of_size() {  # the demo's mapped windows of WIDTH HEIGHT: id and X
-  local w
-  for w in $(xdotool search --onlyvisible --classname "^$(basename "$demo")\$" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
-    [ "$WIDTH $HEIGHT" = "$1 $2" ] && echo "$w $X"
-  done
-  return 0
-}
-window_mapped() { [ -n "$(windows_of_size 360 695)" ]; }
-icon_docked() {
-  local w x
-  while read -r w x; do
-    [ "$x" -le "${tray_icon[0]}" ] && [ $((x + 22)) -gt "${tray_icon[0]}" ] && return 0
-  done < <(windows_of_size 22 22)
-  return 1
-}
+window_mapped() { [ -n "$(program_windows 360 695)" ]; }
 name_owned() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.NameHasOwner org.lumora.Lumora | grep -q true
@@ -58,9 +43,7 @@ start_background
 window_mapped && fail "the window showed at a start in the background"
 prop_is WindowVisible false || fail "WindowVisible is not false"
 sleep 2  # the panel starts late: part of the road, not a wait for a result
-trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
-tray_pid=$!
-pids+=("$tray_pid")
+start_trayer
 wait_for 10 icon_docked || fail "the icon did not dock"
 wait_for 10 logged "a tray host came" || fail "the coming tray host was not noticed"
 window_mapped && fail "the window showed when the tray host came"

@@ -103,7 +103,16 @@ click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
 click_window() { click_at $((win_x + $1)) $((win_y + $2)); }  # window pixels
 # start_trayer: trayer as the tray host (an XEmbed tray), its pid in
 # tray_pid, its words in $work/trayer.log; on an 800-pixel-wide screen its
-# icon docks at x 777..799, y 1..23.
+# icon docks at x 777..799, y 1..23, and tray_icon is the point tests click.
+tray_icon=(788 12)
+# The icon has docked: a 22 x 22 window of the program lies under tray_icon.
+icon_docked() {
+  local w x
+  while read -r w x; do
+    [ "$x" -le "${tray_icon[0]}" ] && [ $((x + 22)) -gt "${tray_icon[0]}" ] && return 0
+  done < <(program_windows 22 22)
+  return 1
+}
 start_trayer() {
   trayer --edge top --align right --widthtype pixel --width 100 --height 24 >"$work/trayer.log" 2>&1 &
   tray_pid=$!

@@ -20,16 +20,7 @@ unset WAYLAND_DISPLAY
 
 # 800 pixels wide: trayer's icon then docks at x 777..799, y 1..23.
 start_xvfb 800x768x24
-tray_icon=(788 12)
 
-# The icon has docked: its window lies under the point the test clicks.
-icon_docked() {
-  local w x
-  while read -r w x; do
-    [ "$x" -le "${tray_icon[0]}" ] && [ $((x + 22)) -gt "${tray_icon[0]}" ] && return 0
-  done < <(program_windows 22 22)
-  return 1
-}
 start_tray() {
   start_trayer
   wait_for 10 icon_docked || fail "the tray icon did not dock in trayer"
