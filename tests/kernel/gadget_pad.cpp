@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/fake_sysfs.h"
+
 namespace lumora::test {
 namespace {
 
@@ -83,21 +85,7 @@ int g_serial = 0;
 GadgetFunction PadFunction(uint8_t inputBytes, uint8_t outputBytes) {
   GadgetFunction f;
   f.reportLength = std::max(inputBytes, outputBytes);
-  f.descriptor = {
-      0x06, 0x00,        0xFF,  // Usage Page (vendor defined 0xFF00)
-      0x09, 0x01,               // Usage (1)
-      0xA1, 0x01,               // Collection (application)
-      0x15, 0x00,               // Logical Minimum (0)
-      0x26, 0xFF,        0x00,  // Logical Maximum (255)
-      0x75, 0x08,               // Report Size (8 bits)
-      0x95, inputBytes,         // Report Count
-      0x09, 0x01,               // Usage (1)
-      0x81, 0x02,               // Input (data, variable, absolute)
-      0x95, outputBytes,        // Report Count
-      0x09, 0x01,               // Usage (1)
-      0x91, 0x02,               // Output (data, variable, absolute)
-      0xC0,                     // End Collection
-  };
+  f.descriptor = VendorDescriptor(inputBytes, /*reportId=*/0, outputBytes);
   f.isPad = true;
   return f;
 }
@@ -107,12 +95,7 @@ GadgetFunction KeyboardFunction() {
   f.subclass = 1;  // boot interface
   f.protocol = 1;  // keyboard
   f.reportLength = 8;
-  f.descriptor = {
-      0x05, 0x01, 0x09, 0x06, 0xA1, 0x01,              // Generic Desktop, Keyboard, Collection
-      0x05, 0x07, 0x75, 0x08, 0x95, 0x08, 0x81, 0x00,  // 8 bytes of keys
-      0x05, 0x08, 0x75, 0x01, 0x95, 0x08, 0x91, 0x02,  // 8 LED bits
-      0xC0,
-  };
+  f.descriptor = KeyboardDescriptor();
   return f;
 }
 
