@@ -327,6 +327,10 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Whether a hidden window can be brought back through the tray icon (the
   // hiding timer, the tray host's watch and the background start ask).
   bool TrayReachable() const;
+  // Brings a hidden window back minimised (reachable from the task bar or the
+  // window list): a tray host that went away, a background start that found
+  // none.
+  void ShowMinimisedFromHidden();
 
   // Timers 1, 2 and 3 of the window.
   QTimer m_musicTimer;

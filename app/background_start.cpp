@@ -23,14 +23,14 @@ void StartInBackground(CLumora20Dlg& window, int waitMs) {
     return;
   }
   auto* poll = new QTimer(&window);
-  auto* since = new QElapsedTimer;
-  since->start();
+  QElapsedTimer since;  // copied into the poll: nothing to free if the run ends first
+  since.start();
   poll->setInterval(kTrayHostPollMs);
   QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, since, waitMs] {
     // Shown meanwhile (the bus's ShowWindow, a second start): nothing to do.
     const bool shown = window.isVisible();
     const bool docked = !shown && IconDocked(window);
-    if (!shown && !docked && since->elapsed() < waitMs) return;
+    if (!shown && !docked && since.elapsed() < waitMs) return;
     if (docked)
       qCInfo(lcNight, "started in the background: a tray host came, the window is in the tray");
     if (!shown && !docked) {
@@ -38,11 +38,10 @@ void StartInBackground(CLumora20Dlg& window, int waitMs) {
              "started in the background, but no tray host came within %d s: the window is "
              "shown minimised",
              waitMs / 1000);
-      window.showMinimized();
+      window.ShowMinimisedFromHidden();
     }
     poll->stop();
     poll->deleteLater();
-    delete since;
   });
   poll->start();
 }

@@ -149,7 +149,10 @@ void CLumora20Dlg::OnTrayHostChanged() {
           int(TrayReachable()));
   if (m_endResult || m_destroyed || TrayReachable()) return;
   m_hideTimer.stop();  // a window being minimised is not hidden to a tray that went
-  if (isVisible()) return;
+  if (!isVisible()) ShowMinimisedFromHidden();
+}
+
+void CLumora20Dlg::ShowMinimisedFromHidden() {
   showMinimized();
   // On X11, Qt may resize the window while it maps it (when the window
   // manager moved it as it let go of it); that resize writes a normal state
