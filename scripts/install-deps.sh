@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs everything Lumora needs to build, run and test on Debian 12: every
-# tool that the build, the tests, the package checks and the headless start
-# call is here (a bare Debian 12 root proves it in CI).
+# Installs everything Lumora needs to build, run and test on Debian 12
+# (bookworm) and Debian 13 (trixie): every tool that the build, the tests, the
+# package checks and the headless start call is here (a bare root proves it in
+# CI). No version is written by hand where the release decides: the fuzzer
+# runtime is the one of the release's default clang (libclang-rt-dev).
 # Run as root (or with sudo available). Skips apt when all is present.
 #   install-deps.sh        build, test, package checks, headless start
 #   install-deps.sh run    the same (kept for the start script)
@@ -12,7 +14,7 @@ PKGS=(
   qt6-base-dev qt6-qpa-plugins          # Qt 6 Widgets/Test + offscreen platform
   libgtest-dev libgmock-dev googletest  # unit tests
   libbenchmark-dev                      # benchmarks
-  clang libclang-rt-14-dev              # libFuzzer targets (tests/fuzz)
+  clang libclang-rt-dev                 # libFuzzer targets (tests/fuzz): the default clang's runtime
   libpulse-dev                          # peak meter (libpulse, also served by PipeWire)
   pulseaudio pulseaudio-utils           # the sound-server tests (server, pactl)
   pipewire pipewire-pulse wireplumber dbus  # the same test against PipeWire (private session bus)
@@ -32,20 +34,41 @@ PKGS=(
   qemu-system-x86 busybox-static cpio xz-utils  # kernel tests: Debian's kernel in a VM (tests/kernel)
   python3-dbusmock                      # the lock-screen and sleep test: logind and screen-saver mocks
 )
+# Packages that one release has and the other has not; each is installed
+# where the archive knows it:
+#   systemd-dev  udev.pc, which tells the build where udev's rules go (Debian
+#                13 moved it out of the udev package; Debian 12 has none)
+OPTIONAL=(systemd-dev)
 case "${1:-}" in
   ""|run) ;;
-  ci) PKGS+=(mmdebstrap) ;;           # the bare Debian 12 root of scripts/fresh-root-test.sh
+  ci) PKGS+=(mmdebstrap) ;;           # the bare root of scripts/fresh-root-test.sh
   *) echo "usage: $0 [run|ci]" >&2; exit 2 ;;
 esac
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# An optional package counts as present once apt has been asked about it (a
+# marker per release), so that a release without it does not update apt's
+# lists at every run.
+marker=/var/lib/lumora-install-deps.$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-unknown}")
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
+optional_missing=()
+for p in "${OPTIONAL[@]}"; do
+  installed "$p" || optional_missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ] && { [ ${#optional_missing[@]} -eq 0 ] || [ -e "$marker" ]; }; then
   exit 0
 fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+for p in "${optional_missing[@]}"; do
+  # A package the archive has shows a candidate version; one it has not, none.
+  if apt-cache policy "$p" 2>/dev/null | grep -q '^  Candidate: [^(]'; then missing+=("$p"); fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+$SUDO touch "$marker" 2>/dev/null || true
