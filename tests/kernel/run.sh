@@ -55,11 +55,18 @@ if [ ! -f "$kdir/ready" ]; then
   (cd "$cache" && timeout 300 apt-get download -q "$pkg" >/dev/null 2>&1) ||
     { echo "kernel tests: apt-get download $pkg failed" >&2; exit 1; }
   deb=$(ls "$cache"/"$pkg"_*.deb)
-  # Only the kernel image and the modules the guest loads.
+  # Only the kernel image and the modules the guest loads. Debian 12's
+  # package keeps the modules under ./lib/modules, Debian 13's (merged /usr)
+  # under ./usr/lib/modules: the package's own listing says which.
+  mods=./lib/modules
+  # (grep reads the whole listing: an early exit would break tar's pipe.)
+  if dpkg-deb --fsys-tarfile "$deb" | tar -t | grep '^\./usr/lib/modules/' >/dev/null; then
+    mods=./usr/lib/modules
+  fi
   dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$kdir" --wildcards './boot/vmlinuz-*' \
-    './lib/modules/*/kernel/drivers/hid/*' './lib/modules/*/kernel/drivers/usb/*' \
-    './lib/modules/*/kernel/drivers/virtio/*' './lib/modules/*/kernel/fs/*' \
-    './lib/modules/*/kernel/net/9p/*'
+    "$mods/*/kernel/drivers/hid/*" "$mods/*/kernel/drivers/usb/*" \
+    "$mods/*/kernel/drivers/virtio/*" "$mods/*/kernel/fs/*" \
+    "$mods/*/kernel/net/9p/*"
   # The bzImage's XZ payload as a plain vmlinux: QEMU boots it directly and
   # the guest skips the slow decompression under emulation.
   vmlinuz=$(ls "$kdir"/boot/vmlinuz-*)
@@ -70,7 +77,11 @@ if [ ! -f "$kdir/ready" ]; then
   rm -f "$deb"
   touch "$kdir/ready"
 fi
-moddir=$(ls -d "$kdir"/lib/modules/*)
+moddir=""
+for d in "$kdir"/lib/modules/* "$kdir"/usr/lib/modules/*; do
+  [ -d "$d" ] && moddir=$d && break
+done
+[ -n "$moddir" ] || { echo "kernel tests: no modules unpacked from $pkg" >&2; exit 1; }
 
 # The initramfs: busybox, the modules in the order they depend on each other
 # (there is no udev or modprobe in it), and the init script.
@@ -91,7 +102,10 @@ for m in $modules; do
   i=$((i + 1))
   cp "$ko" "$work/root/modules/$(printf '%02d' $i)-$m.ko"
 done
-sed -e "s|@GUEST@|$here/guest.sh|" -e "s|@BUILD@|$build|" "$here/init" >"$work/root/init"
+# The accelerator probe's whole init: say so and power off at once.
+printf '#!/bin/sh\n/bin/busybox echo KVM-PROBE-OK\n/bin/busybox poweroff -f\n' >"$work/root/probe"
+chmod +x "$work/root/probe"
+sed -e "s|@GUEST@|$here/guest.sh|" -e "s|@BUILD@|$build|" -e "s|@SOURCE@|$(cd "$here/../.." && pwd)|" "$here/init" >"$work/root/init"
 chmod +x "$work/root/init"
 # What the guest's tests take from this environment: a gtest filter
 # (LUMORA_KERNEL_FILTER) and the sanitizers' options of a sanitizer build.
@@ -103,9 +117,31 @@ chmod +x "$work/root/init"
 } >"$work/root/env"
 (cd "$work/root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
 
-# TCG always works (no /dev/kvm needed); KVM only speeds it up where present.
-accel=(-accel tcg)
-[ -w /dev/kvm ] && accel=(-accel kvm -accel tcg)
+# TCG always works (no /dev/kvm needed). KVM only speeds it up, and only
+# where it really runs a guest: under nested virtualisation a /dev/kvm can
+# start QEMU and then stop the guest at its first instructions ("KVM internal
+# error ... emulation failure") and hang there. So the same kernel boots once
+# under KVM to a one-line init (about 1 s where KVM works); only a guest that
+# said its line within the bound earns KVM for the tests.
+accel=(-accel tcg) accel_name="tcg (software emulation)"
+if [ -w /dev/kvm ]; then
+  probe_log=$work/kvm-probe.log
+  probe_start=$(date +%s)
+  timeout -k 2 20 qemu-system-x86_64 -accel kvm -M q35 -cpu max -smp 1 -m 256 -nodefaults \
+    -nographic -serial stdio -no-reboot -monitor none \
+    -kernel "$kdir/vmlinux" -initrd "$work/initramfs.gz" \
+    -append "console=ttyS0 rdinit=/probe panic=-1 quiet loglevel=3 mitigations=off" \
+    </dev/null >"$probe_log" 2>&1 || true
+  if tr -d '\r' <"$probe_log" | grep -x 'KVM-PROBE-OK' >/dev/null; then
+    accel=(-accel kvm) accel_name="kvm (a probe boot took $(( $(date +%s) - probe_start )) s)"
+  else
+    why=$(grep -m1 -i 'kvm\|error' "$probe_log" | tr -d '\r' || true)
+    accel_name="tcg (software emulation): /dev/kvm is there but a probe boot under it did not finish${why:+: $why}"
+  fi
+else
+  accel_name="tcg (software emulation): no usable /dev/kvm"
+fi
+echo "kernel tests: accelerator $accel_name"
 start=$(date +%s)
 set +e
 timeout -k 5 "$guest_seconds" qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max -smp 1 -m 768 -nodefaults \
