@@ -96,8 +96,10 @@ tagged() {
   local out
   out=$(SYSTEMD_DEVICE_VERIFY_SYSFS=0 udevadm test --action=add "$1" 2>/dev/null) ||
     fail "udevadm test failed on $1"
-  grep -q '^DEVPATH=' <<<"$out" || fail "udevadm test did not read $1"
-  grep -q '^CURRENT_TAGS=.*:uaccess:' <<<"$out"
+  # Debian 12's udev prints the properties at the start of a line, Debian
+  # 13's indents them below a "Properties:" heading.
+  grep -Eq '^[[:space:]]*DEVPATH=' <<<"$out" || fail "udevadm test did not read $1"
+  grep -Eq '^[[:space:]]*CURRENT_TAGS=.*:uaccess:' <<<"$out"
 }
 
 checked=0
