@@ -4,7 +4,7 @@
 # ids and nothing else), then installs it on this machine with apt, runs the
 # INSTALLED program (--version, a wrong option, the window on a private
 # virtual display with a screenshot) and removes it again.
-# Run as root on Debian 12 (CI does, after scripts/test.sh): it installs and
+# Run as root on Debian 12 or 13 (CI does, on both): it installs and
 # removes the package `lumora` system-wide.
 #   scripts/package-test.sh [build dir, default build/package: a folder of its
 #   own, since a package is configured for /usr]
@@ -31,7 +31,12 @@ dpkg-deb --field "$deb"
 
 step "contents"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for f in ./usr/bin/lumora ./lib/udev/rules.d/70-lumora.rules \
+# The rule lies where the release's udev reads rules: /lib/udev/rules.d on
+# Debian 12, /usr/lib/udev/rules.d on Debian 13 (merged /usr).
+rule=$(grep -x '\./\(usr/\)\?lib/udev/rules\.d/70-lumora\.rules' <<<"$contents" || true)
+[ -n "$rule" ] || fail "the package lacks the udev rule (70-lumora.rules in a udev rules folder)"
+rule=${rule#.}
+for f in ./usr/bin/lumora \
          ./usr/share/applications/org.lumora.Lumora.desktop \
          ./usr/share/metainfo/org.lumora.Lumora.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/lumora.png ./usr/share/icons/hicolor/256x256/apps/lumora.png \
@@ -60,8 +65,8 @@ dpkg --purge lumora >/dev/null 2>&1 || true
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
 dpkg -s lumora | grep -q '^Status: install ok installed' || fail "the package did not install"
-[ -f /lib/udev/rules.d/70-lumora.rules ] || fail "the installed rule is missing"
-bash tests/packaging/udev_rule_check.sh /lib/udev/rules.d/70-lumora.rules "$dir/CMakeCache.txt"
+[ -f "$rule" ] || fail "the installed rule $rule is missing"
+bash tests/packaging/udev_rule_check.sh "$rule" "$dir/CMakeCache.txt"
 # udev reads it without complaint (any device will do: the rules load first).
 if out=$(udevadm test --action=add /sys/class/mem/null 2>&1); then
   ! grep -i '70-lumora.rules.*\(invalid\|error\|unknown\)' <<<"$out" || fail "udev rejects the rule"
@@ -75,7 +80,7 @@ bash tests/packaging/installed_program_test.sh /usr/bin/lumora "$dir/lumora-inst
 
 step "remove (purge)"
 apt-get purge -y -qq lumora >/dev/null
-[ ! -e /lib/udev/rules.d/70-lumora.rules ] || fail "the rule stayed after removal"
+[ ! -e "$rule" ] || fail "the rule stayed after removal"
 [ ! -e /usr/bin/lumora ] || fail "the program stayed after removal"
 ! dpkg -s lumora >/dev/null 2>&1 || fail "dpkg still knows the package after the purge"
 step "package checks passed"
