@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Runs the README's commands as a new user would: on a bare Debian 12 root
-# (mmdebstrap --variant=apt: apt, git and the certificates, nothing else),
-# with the committed tree cloned into it. First the test command
-# (`bash scripts/test.sh`), then the start command (`bash scripts/start.sh
-# --demo`) until it has saved its screenshot, which is copied out.
-# Everything the two commands need must be installed by the project's own
+# Runs the README's commands as a new user would: on a bare Debian root
+# (mmdebstrap --variant=apt: apt, git and the certificates, nothing else) of
+# the release named, with the committed tree cloned into it. First the test
+# command (`bash scripts/test.sh`), then the start command (`bash
+# scripts/start.sh --demo`) until it has saved its screenshot, which is
+# copied out; then that release's Debian package is built, checked (lintian),
+# installed and its installed program started headless
+# (`bash scripts/package-test.sh`).
+# Everything the commands need must be installed by the project's own
 # scripts: nothing of this machine's packages reaches the root. The test
 # command runs as CI runs it (CI=true): a skipped test fails it.
 #
 # Run as root (CI does). The root and its mounts live in a private mount
 # namespace and a temporary folder, both gone when the script ends.
-#   scripts/fresh-root-test.sh [OUT]   OUT: folder for the logs and the
-#                                      screenshot (default build/fresh-root)
+#   scripts/fresh-root-test.sh [RELEASE [OUT]]
+#     RELEASE: trixie (Debian 13, the default) or bookworm (Debian 12)
+#     OUT: folder for the logs, the screenshots and the package
+#          (default build/fresh-root-RELEASE)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-out=$(realpath -m "${1:-build/fresh-root}")
+release=${1:-trixie}
+case "$release" in
+  bookworm) version=12 ;;
+  trixie) version=13 ;;
+  *) echo "usage: $0 [bookworm|trixie [OUT]]" >&2; exit 2 ;;
+esac
+out=$(realpath -m "${2:-build/fresh-root-$release}")
 started=$SECONDS
 step() { echo "== fresh root: $* ($((SECONDS - started)) s)"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -24,18 +35,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 require_tools mmdebstrap:mmdebstrap unshare:util-linux chroot:coreutils git:git
 
 mkdir -p "$out"
-rm -f "$out"/*.log "$out"/screenshot.png
+rm -f "$out"/*.log "$out"/*.png "$out"/*.deb
 root=$(mktemp -d /var/tmp/lumora-fresh-root-XXXXXX)
 cleanup() { rm -rf --one-file-system "$root"; }
 trap cleanup EXIT
 
-step "making a bare Debian 12 root in $root"
-# The same archive a Debian 12 machine uses, with its updates and security
-# suites; nothing of this machine's package lists or caches is copied.
-mmdebstrap --quiet --variant=apt --include=ca-certificates,git bookworm "$root" \
-  "deb http://deb.debian.org/debian bookworm main" \
-  "deb http://deb.debian.org/debian bookworm-updates main" \
-  "deb http://deb.debian.org/debian-security bookworm-security main" \
+step "making a bare Debian $version ($release) root in $root"
+# The same archive a machine of that release uses, with its updates and
+# security suites; nothing of this machine's package lists or caches is copied.
+mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$release" "$root" \
+  "deb http://deb.debian.org/debian $release main" \
+  "deb http://deb.debian.org/debian $release-updates main" \
+  "deb http://deb.debian.org/debian-security $release-security main" \
   >"$out/mmdebstrap.log" 2>&1 || { tail -n 30 "$out/mmdebstrap.log" >&2; fail "mmdebstrap"; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
@@ -61,6 +72,9 @@ done
 kill -INT -- "-$start" 2>/dev/null || true
 wait "$start" 2>/dev/null || true
 [ -s /root/screenshot.png ] || { echo "the start command saved no screenshot"; exit 1; }
+echo "== the release's package: bash scripts/package-test.sh"
+bash scripts/package-test.sh >/root/package.log 2>&1 || { echo "the package test failed"; exit 1; }
+cp build/package/lumora_*.deb build/package/lumora-installed.png /root/
 EOF
 
 step "running the README's commands inside it"
@@ -84,14 +98,15 @@ unshare --mount --propagation private -- bash -c '
     TSAN_OPTIONS="${TSAN_OPTIONS:-}" bash /root/run.sh
 ' bash "$root" || status=$?
 
-for f in test.log start.log screenshot.png; do
-  [ -e "$root/root/$f" ] && cp "$root/root/$f" "$out/$f"
+for f in "$root"/root/{test.log,start.log,package.log,screenshot.png,lumora-installed.png} "$root"/root/lumora_*.deb; do
+  [ -e "$f" ] && cp "$f" "$out/"
 done
 if [ "$status" -ne 0 ]; then
-  for f in test start; do
+  for f in test start package; do
     [ -s "$out/$f.log" ] && { echo "--- last lines of the $f command's log ($out/$f.log):" >&2; tail -n 80 "$out/$f.log" >&2; }
   done
-  fail "the README's commands failed on a bare Debian 12 root ($((SECONDS - started)) s)"
+  fail "the README's commands failed on a bare Debian $version ($release) root ($((SECONDS - started)) s)"
 fi
 grep -E '^(100% tests passed|[0-9]+% tests passed)|tests failed out of' "$out/test.log" | tail -n 1 || true
-step "passed: the test command is green and the start command saved $out/screenshot.png"
+grep -E '^== ' "$out/package.log" | tail -n 1 || true
+step "passed on Debian $version: the test command is green, the start command saved $out/screenshot.png, the package $(cd "$out" && ls lumora_*.deb) installed and ran"
