@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace soundtest {
@@ -87,18 +88,28 @@ bool WaitFor(Pred done, milliseconds limit) {
 // folder under `dir`. The configuration turns the PipeWire session manager's
 // Bluetooth monitor off: it needs logind (systemd's /run/systemd), and where
 // there is none (a machine or container without systemd) the session manager
-// exits at its start, leaving no default output.
+// exits at its start, leaving no default output. WirePlumber 0.4 (Debian 12)
+// reads Lua fragments, 0.5 (Debian 13) SPA-JSON fragments and ignores the
+// Lua ones: both are written, each version reads its own.
 inline void UsePrivateRuntime(const std::string& dir) {
   const std::string runtime = dir + "/runtime", home = dir + "/home", config = dir + "/config";
   mkdir(runtime.c_str(), 0700);
   mkdir(home.c_str(), 0700);
+  const std::string wireplumber = config + "/wireplumber";
   for (const std::string& folder :
-       {config, config + "/wireplumber", config + "/wireplumber/bluetooth.lua.d"})
+       {config, wireplumber, wireplumber + "/bluetooth.lua.d", wireplumber + "/wireplumber.conf.d"})
     mkdir(folder.c_str(), 0700);
-  if (FILE* f =
-          std::fopen((config + "/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua").c_str(), "w")) {
-    std::fputs("bluez_monitor.enabled = false\n", f);
-    std::fclose(f);
+  const std::pair<std::string, const char*> fragments[] = {
+      {wireplumber + "/bluetooth.lua.d/80-no-bluetooth.lua", "bluez_monitor.enabled = false\n"},
+      {wireplumber + "/wireplumber.conf.d/80-no-bluetooth.conf",
+       "wireplumber.profiles = {\n"
+       "  main = { monitor.bluez = disabled  monitor.bluez-midi = disabled }\n"
+       "}\n"}};
+  for (const auto& [path, text] : fragments) {
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+      std::fputs(text, f);
+      std::fclose(f);
+    }
   }
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("HOME", home.c_str(), 1);
