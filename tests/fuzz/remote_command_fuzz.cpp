@@ -72,7 +72,7 @@ Canon Number(std::string_view v, unsigned max) {
     return std::nullopt;
   }
   v.remove_prefix(std::min(v.find_first_not_of('0'), v.size()));  // leading zeros are allowed
-  if (v.size() > 9) return std::nullopt;                           // far above any maximum
+  if (v.size() > 9) return std::nullopt;                          // far above any maximum
   const unsigned long n = v.empty() ? 0 : std::stoul(std::string(v));
   if (n > max) return std::nullopt;
   return std::to_string(n);
