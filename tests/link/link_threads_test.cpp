@@ -15,6 +15,7 @@
 
 #include "link/MyHidClass.h"
 #include "platform/sim_pad.h"
+#include "tests/link/link_wait.h"
 #include "tests/link/test_notify.h"
 #include "tests/support/fake_sysfs.h"
 #include "tests/support/time_scale.h"
@@ -23,8 +24,11 @@ namespace {
 
 using namespace std::chrono;
 using namespace lumora::config;
+using lumora::test::kGenerousMs;
 using lumora::test::ScaledMs;
+using lumora::test::SendUntilTaken;
 using lumora::test::TestNotifyTarget;
+using lumora::test::WaitUntil;
 
 long Ms(steady_clock::duration d) {
   return static_cast<long>(duration_cast<milliseconds>(d).count());
@@ -165,9 +169,7 @@ TEST_F(LinkThreads, QuitDuringTheAttachDelayIsPrompt) {
   plat::SimPad& pad =
       hid.AddPad(static_cast<uint16_t>(kVendorA), static_cast<uint16_t>(kProductA3));
   link->Start();
-  const auto deadline = steady_clock::now() + seconds(3);
-  while (pad.OpenHandles() < 3 && steady_clock::now() < deadline)
-    std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_TRUE(WaitUntil([&] { return pad.OpenHandles() >= 3; }));
   ASSERT_EQ(pad.OpenHandles(), 3);  // opened; the monitor now waits 500 ms to announce it
   EXPECT_LT(QuitMs(), ScaledMs(300));
   EXPECT_EQ(target.Count(MSG_HID_ATTACHED), 0u);
@@ -188,8 +190,9 @@ TEST_F(LinkThreads, EveryWriteHasTheReportLengthOfThePad) {
     pad.ClearOutputs();
     target.RunOnUi([&] {
       std::memcpy(link->m_outReport, report, sizeof report);
-      link->SendOutputReport();  // returns once the write is done
+      link->SendOutputReport();  // waits at most 50 ms for the writer
     });
+    ASSERT_TRUE(pad.WaitForOutputs(1, static_cast<int>(ScaledMs(kGenerousMs))));
     const auto outs = pad.Outputs();
     ASSERT_EQ(outs.size(), 1u);
     EXPECT_EQ(outs[0].length, length);
@@ -240,23 +243,22 @@ TEST_F(LinkThreads, AStuckPadDoesNotHoldTheWindow) {
   });
   EXPECT_LT(firstMs, ScaledMs(1000));  // bounded by the short wait, not the hang
   EXPECT_LT(restMs, ScaledMs(200));    // dropped without waiting
-  EXPECT_EQ(pad.HangingWrites(), 1);
   EXPECT_EQ(link->m_droppedWrites.load(), 20u);
+  // The writer holds the first (it may start it after the window's wait).
+  EXPECT_TRUE(WaitUntil([&] { return pad.HangingWrites() == 1; }));
 
   // The pad takes reports again: the hung one arrives, and so do new ones.
   pad.SetWritesHang(false);
-  ASSERT_TRUE(pad.WaitForOutputs(1, 2000));
-  const auto deadline = steady_clock::now() + seconds(2);
-  while (pad.Outputs().size() < 2 && steady_clock::now() < deadline) {
-    target.RunOnUi([&] { link->SendOutputReport(); });
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  EXPECT_GE(pad.Outputs().size(), 2u);
+  ASSERT_TRUE(pad.WaitForOutputs(1, static_cast<int>(ScaledMs(kGenerousMs))));
+  ASSERT_TRUE(SendUntilTaken(*link, target));
+  EXPECT_TRUE(pad.WaitForOutputs(2, static_cast<int>(ScaledMs(kGenerousMs))));
+  EXPECT_EQ(pad.Outputs().size(), 2u);
 
   // Stuck again and then pulled: the hanging write fails at once, the link
   // detaches and quitting stays prompt.
   pad.SetWritesHang(true);
-  target.RunOnUi([&] { link->SendOutputReport(); });
+  ASSERT_TRUE(SendUntilTaken(*link, target));
+  ASSERT_TRUE(WaitUntil([&] { return pad.HangingWrites() == 1; }));
   pad.Unplug();
   ASSERT_TRUE(target.WaitFor(MSG_HID_DETACHED, 1, 2000));
   EXPECT_EQ(pad.HangingWrites(), 0);

@@ -8,18 +8,23 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "link/MyHidClass.h"
 #include "platform/log.h"
 #include "platform/sim_pad.h"
+#include "tests/link/link_wait.h"
 #include "tests/link/test_notify.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
 using namespace lumora::config;
+using lumora::test::kGenerousMs;
+using lumora::test::ScaledMs;
+using lumora::test::SendUntilTaken;
+using lumora::test::WaitUntil;
 
 std::mutex g_mutex;
 std::vector<std::string> g_lines;  // guarded by g_mutex
@@ -39,6 +44,17 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// The writer's lines, without those of a stretch of dropped reports (said
+// on the window's side): on a loaded machine a report may be dropped though
+// the pad is fine (see SendUntilTaken); those lines have their own test below
+// and may only come when a report was dropped.
+std::vector<std::string> WriterLines(std::vector<std::string> lines, const MyHidClass& link) {
+  const auto drops = std::erase_if(
+      lines, [](const std::string& l) { return l.find("dropped") != std::string::npos; });
+  EXPECT_TRUE(drops == 0 || link.m_droppedWrites.load() > 0) << "drop lines without a drop";
+  return lines;
+}
+
 class LinkWrites : public ::testing::Test {
  protected:
   LinkWrites() {
@@ -46,7 +62,7 @@ class LinkWrites : public ::testing::Test {
     FillAcceptedIds(*link);
     link->m_notifyWnd = &target;
     link->Start();
-    EXPECT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, 3000));
+    EXPECT_TRUE(target.WaitFor(MSG_HID_ATTACHED, 1, ScaledMs(kGenerousMs)));
     TakeLines();
   }
   ~LinkWrites() override {
@@ -56,11 +72,8 @@ class LinkWrites : public ::testing::Test {
     link.reset();
     plat::SetLogSink(nullptr);
   }
-  void Send(int reports) {
-    target.RunOnUi([&] {
-      for (int i = 0; i < reports; ++i) link->SendOutputReport();
-    });
-  }
+  // One report the writer takes (a drop on a slow machine is sent again).
+  void Send() { ASSERT_TRUE(SendUntilTaken(*link, target)); }
 
   plat::SimHid hid;
   plat::SimPad& pad =
@@ -71,48 +84,52 @@ class LinkWrites : public ::testing::Test {
 
 TEST_F(LinkWrites, FailedWritesAreSaidOnceAndTheirEnd) {
   pad.SetFailWrites(true);
-  Send(10);
-  std::vector<std::string> lines = TakeLines();
+  for (int i = 0; i < 10; ++i) Send();
+  // The tenth was taken, so the first has failed and been said.
+  std::vector<std::string> lines = WriterLines(TakeLines(), *link);
   ASSERT_EQ(lines.size(), 1u) << Joined(lines);
   EXPECT_NE(lines[0].find("could not be written"), std::string::npos) << lines[0];
   pad.SetFailWrites(false);
-  Send(1);
-  ASSERT_TRUE(pad.WaitForOutputs(1, 2000));
-  // The writer says it right after the write (bounded wait for the line).
-  lines.clear();
-  for (int i = 0; i < 200 && lines.empty(); ++i) {
-    lines = TakeLines();
-    if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(lines.size(), 1u);
+  Send();
+  ASSERT_TRUE(pad.WaitForOutputs(1, static_cast<int>(ScaledMs(kGenerousMs))));
+  // The writer says it right after the write.
+  ASSERT_TRUE(WaitUntil([&] {
+    lines = WriterLines(TakeLines(), *link);
+    return !lines.empty();
+  }));
+  ASSERT_EQ(lines.size(), 1u) << Joined(lines);
   EXPECT_NE(lines[0].find("after 10 failed writes"), std::string::npos) << lines[0];
   for (int i = 0; i < 5; ++i) {
-    Send(1);
-    ASSERT_TRUE(pad.WaitForOutputs(2 + i, 2000));
+    Send();
+    ASSERT_TRUE(pad.WaitForOutputs(2 + i, static_cast<int>(ScaledMs(kGenerousMs))));
   }
-  EXPECT_TRUE(TakeLines().empty());  // writes that go through say nothing
+  // Writes that go through say nothing.
+  lines = WriterLines(TakeLines(), *link);
+  EXPECT_TRUE(lines.empty()) << Joined(lines);
 }
 
 TEST_F(LinkWrites, DroppedReportsAreSaidOnceAndTheirEnd) {
   pad.SetWritesHang(true);
-  Send(1);  // hangs; the window waits briefly
-  Send(5);  // dropped
+  target.RunOnUi([&] {
+    link->SendOutputReport();  // hangs in the writer; the window waits briefly
+    for (int i = 0; i < 5; ++i) link->SendOutputReport();  // dropped
+  });
   std::vector<std::string> lines = TakeLines();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 1u) << Joined(lines);
   EXPECT_NE(lines[0].find("dropped"), std::string::npos) << lines[0];
   EXPECT_EQ(link->m_droppedWrites.load(), 5u);
+  ASSERT_TRUE(WaitUntil([&] { return pad.HangingWrites() == 1; }));  // the writer holds it
   pad.SetWritesHang(false);
-  ASSERT_TRUE(pad.WaitForOutputs(1, 2000));
-  // The writer ends its write, then frees the hand-over: poll until it takes one.
-  std::size_t outputs = 1;
-  for (int i = 0; i < 200 && outputs < 2; ++i) {
-    Send(1);
-    outputs = pad.Outputs().size();
-    if (outputs < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(pad.WaitForOutputs(1, static_cast<int>(ScaledMs(kGenerousMs))));
+  // The first report the writer takes again ends the stretch and counts it
+  // (tries made before the writer ended the hung write are drops too).
+  Send();
+  ASSERT_TRUE(pad.WaitForOutputs(2, static_cast<int>(ScaledMs(kGenerousMs))));
   lines = TakeLines();
-  ASSERT_FALSE(lines.empty()) << outputs;
-  EXPECT_NE(lines.back().find("were dropped meanwhile"), std::string::npos) << lines.back();
+  ASSERT_EQ(lines.size(), 1u) << Joined(lines);
+  EXPECT_NE(lines[0].find(std::to_string(link->m_droppedWrites.load()) + " were dropped meanwhile"),
+            std::string::npos)
+      << lines[0];
 }
 
 }  // namespace
