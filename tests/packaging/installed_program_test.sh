@@ -51,11 +51,15 @@ echo "installed program on X: window shown, screenshot $shot ($size, $colours co
 
 # The window on Wayland: Weston (kiosk shell) as a window of the private
 # Xvfb, so its output can be read back; Qt's Wayland platform. The kiosk shell
-# centres the window on Weston's black output.
+# places the window on Weston's black output (centred by Weston 10, at the top
+# left by Weston 14).
 weston --backend=x11-backend.so --shell=kiosk-shell.so --use-pixman --width=800 --height=800 \
   --socket=lumora-wl --idle-time=0 >"$work/weston.log" 2>&1 &
 pids+=($!)
 wait_for 10 test -S "$XDG_RUNTIME_DIR/lumora-wl" || fail "weston did not start"
+# Weston draws its pointer into the output: it goes where the window lies
+# under either placement, so that it never widens the window's picture.
+xdotool mousemove 300 400
 WAYLAND_DISPLAY=lumora-wl QT_QPA_PLATFORM=wayland "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
