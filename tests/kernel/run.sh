@@ -136,7 +136,7 @@ if [ -w /dev/kvm ]; then
     accel=(-accel kvm) accel_name="kvm (a probe boot took $(( $(date +%s) - probe_start )) s)"
   else
     why=$(grep -m1 -i 'kvm\|error' "$probe_log" | tr -d '\r' || true)
-    accel_name="tcg (software emulation): /dev/kvm is there but a probe boot under it did not finish${why:+: $why}"
+    accel_name="tcg (software emulation): /dev/kvm is there, but a probe boot under it did not finish within 20 s${why:+ ($why)}"
   fi
 else
   accel_name="tcg (software emulation): no usable /dev/kvm"
