@@ -31,7 +31,7 @@ PKGS=(
   udev                                  # udevadm: the rule's syntax and its match
   at-spi2-core python3-pyatspi          # the screen-reader test: accessibility bus, pyatspi
   libglib2.0-bin dbus-bin dbus-daemon   # the scripting tests: gdbus, dbus-monitor, dbus-run-session
-  qemu-system-x86 busybox-static cpio xz-utils  # kernel tests: Debian's kernel in a VM (tests/kernel)
+  qemu-system-x86 busybox-static cpio xz-utils zstd  # kernel tests: Debian's kernel in a VM (tests/kernel)
   python3-dbusmock                      # the lock-screen and sleep test: logind and screen-saver mocks
 )
 # Packages that one release has and the other has not; each is installed

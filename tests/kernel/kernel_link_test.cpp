@@ -25,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -533,10 +534,15 @@ std::string UdevTest(const std::string& node) {
 // The tags this event sets (TAGS also keeps those of earlier events of the
 // same device number, from udev's database).
 bool Tagged(const std::string& udevOutput) {
-  const std::size_t at = udevOutput.find("\nCURRENT_TAGS=");
-  return at != std::string::npos &&
-         udevOutput.substr(at, udevOutput.find('\n', at + 1) - at).find(":uaccess:") !=
-             std::string::npos;
+  // Debian 12's udevadm prints "CURRENT_TAGS=..." at the start of a line,
+  // Debian 13's indents it below a "Properties:" heading.
+  std::istringstream lines(udevOutput);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && line.compare(start, 13, "CURRENT_TAGS=") == 0)
+      return line.find(":uaccess:") != std::string::npos;
+  }
+  return false;
 }
 
 constexpr const char* kSystemRules = "/usr/lib/udev/rules.d";

@@ -19,7 +19,7 @@
 # BUILD_DIR/kernel-cache, so repeated runs download nothing. Needs root (for
 # apt-get download into the cache and for nothing else on the host);
 # without root it exits 77, which ctest shows as skipped. Needs
-# qemu-system-x86, busybox-static, cpio, xz-utils (scripts/install-deps.sh).
+# qemu-system-x86, busybox-static, cpio, xz-utils, zstd (scripts/install-deps.sh).
 # Ends with one line: "kernel tests: P passed, F failed, S skipped".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +30,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "kernel tests: skipped, they need root (apt-get download of the kernel, a VM with the test programs as root)"
   exit 77
 fi
-for tool in qemu-system-x86_64 busybox cpio xz apt-get dpkg-deb timeout; do
+for tool in qemu-system-x86_64 busybox cpio xz zstd apt-get dpkg-deb timeout; do
   command -v "$tool" >/dev/null || { echo "kernel tests: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
 done
 busybox=$(command -v busybox)
@@ -49,7 +49,9 @@ if [ -z "$pkg" ]; then
 fi
 [ -n "$pkg" ] || { echo "kernel tests: linux-image-amd64 names no kernel package" >&2; exit 1; }
 kdir=$cache/$pkg
-if [ ! -f "$kdir/ready" ]; then
+# (The marker names what a cache holds: one from before the module lists
+# were unpacked too is unpacked again.)
+if [ ! -f "$kdir/ready-with-module-lists" ]; then
   rm -rf "$kdir" "$cache"/linux-image-*.deb
   mkdir -p "$kdir"
   (cd "$cache" && timeout 300 apt-get download -q "$pkg" >/dev/null 2>&1) ||
@@ -66,16 +68,25 @@ if [ ! -f "$kdir/ready" ]; then
   dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$kdir" --wildcards './boot/vmlinuz-*' \
     "$mods/*/kernel/drivers/hid/*" "$mods/*/kernel/drivers/usb/*" \
     "$mods/*/kernel/drivers/virtio/*" "$mods/*/kernel/fs/*" \
-    "$mods/*/kernel/net/9p/*"
-  # The bzImage's XZ payload as a plain vmlinux: QEMU boots it directly and
-  # the guest skips the slow decompression under emulation.
+    "$mods/*/kernel/net/9p/*" "$mods/*/modules.builtin"
+  # The bzImage's compressed payload as a plain vmlinux: QEMU boots it
+  # directly and the guest skips the slow decompression under emulation.
+  # Debian 12's kernel packs it with XZ, Debian 13's with Zstandard: the
+  # first frame of either kind that unpacks to an ELF file is the kernel
+  # (the decompressor stops with an error at the data that follows it).
   vmlinuz=$(ls "$kdir"/boot/vmlinuz-*)
-  offset=$(LC_ALL=C grep -obUaP '\xFD7zXZ\x00' "$vmlinuz" | head -1 | cut -d: -f1)
-  [ -n "$offset" ] || { echo "kernel tests: no XZ payload in $vmlinuz" >&2; exit 1; }
-  tail -c +$((offset + 1)) "$vmlinuz" | xz -dc >"$kdir/vmlinux" 2>/dev/null || true
-  head -c 4 "$kdir/vmlinux" | grep -q 'ELF' || { echo "kernel tests: could not unpack $vmlinuz" >&2; exit 1; }
+  unpacked=""
+  for kind in 'xz:\xFD7zXZ\x00' 'zstd:\x28\xB5\x2F\xFD'; do
+    tool=${kind%%:*} magic=${kind#*:}
+    for offset in $(LC_ALL=C grep -obUaP "$magic" "$vmlinuz" | head -3 | cut -d: -f1); do
+      tail -c +$((offset + 1)) "$vmlinuz" | "$tool" -dc >"$kdir/vmlinux" 2>/dev/null || true
+      if head -c 4 "$kdir/vmlinux" | grep -q 'ELF'; then unpacked="$tool at byte $offset" && break 2; fi
+    done
+  done
+  [ -n "$unpacked" ] || { echo "kernel tests: found no XZ or Zstandard kernel in $vmlinuz" >&2; exit 1; }
+  echo "kernel tests: unpacked $(basename "$vmlinuz") ($unpacked)"
   rm -f "$deb"
-  touch "$kdir/ready"
+  touch "$kdir/ready-with-module-lists"
 fi
 moddir=""
 for d in "$kdir"/lib/modules/* "$kdir"/usr/lib/modules/*; do
@@ -89,19 +100,53 @@ work=$(mktemp -d)
 qemu_pid=""
 cleanup() { [ -n "$qemu_pid" ] && kill "$qemu_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-mkdir -p "$work"/root/{bin,modules,lower,upper,newroot}
+mkdir -p "$work"/root/{bin,modules,lower,upper,newroot} "$work/mods"
 cp "$busybox" "$work/root/bin/busybox"
 ln -s busybox "$work/root/bin/sh"
-modules="hid uhid hid-generic usb-common usbcore udc-core configfs libcomposite usb_f_hid dummy_hcd
-  usbhid virtio_ring virtio virtio_pci_legacy_dev virtio_pci_modern_dev virtio_pci netfs fscache
-  9pnet 9pnet_virtio 9p overlay"
-i=0
-for m in $modules; do
-  ko=$(find "$moddir" -name "$m.ko" | head -1)
-  [ -n "$ko" ] || { echo "kernel tests: module $m is not in $pkg" >&2; exit 1; }
-  i=$((i + 1))
-  cp "$ko" "$work/root/modules/$(printf '%02d' $i)-$m.ko"
+# What the guest needs: HID with uhid and hidraw, the USB gadget stack with
+# the dummy controller and the HID function, usbhid on the host side, and 9p
+# over virtio with overlayfs to share this machine's root. Each comes after
+# what it depends on (the "depends=" of the module's own .modinfo; the
+# package has no modules.dep, depmod makes it at installation); one built
+# into the kernel (virtio in Debian 13's) is there already. Modules packed
+# with XZ or Zstandard (Debian 13) are unpacked: busybox's insmod takes plain
+# ones. Module names treat "-" and "_" alike, as the kernel does.
+declare -A path_of=() visited=()
+while IFS= read -r path; do
+  name=$(basename "$path"); name=${name%%.ko*}
+  path_of[${name//-/_}]=$path
+done < <(find "$moddir/kernel" -name '*.ko' -o -name '*.ko.xz' -o -name '*.ko.zst')
+order=()
+add_module() {
+  local name=${1//-/_} path plain deps dep
+  [ -z "${visited[$name]:-}" ] || return 0
+  visited[$name]=1
+  path=${path_of[$name]:-}
+  if [ -z "$path" ]; then
+    grep -Eq "/${name//_/[-_]}\.ko\$" "$moddir/modules.builtin" && return 0
+    echo "kernel tests: module $name is neither in $pkg nor built into it" >&2
+    exit 1
+  fi
+  plain=$work/mods/$name.ko
+  case "$path" in
+    *.ko.xz) xz -dc "$path" >"$plain" ;;
+    *.ko.zst) zstd -qdc "$path" >"$plain" ;;
+    *) cp "$path" "$plain" ;;
+  esac
+  deps=$(tr '\0' '\n' <"$plain" | sed -n 's/^depends=//p' | head -n 1)
+  for dep in ${deps//,/ }; do add_module "$dep"; done
+  order+=("$name")
+}
+for m in hid uhid hid-generic configfs libcomposite usb_f_hid dummy_hcd usbhid \
+         virtio_pci 9pnet_virtio 9p overlay; do
+  add_module "$m"
 done
+i=0
+for name in "${order[@]}"; do
+  i=$((i + 1))
+  mv "$work/mods/$name.ko" "$work/root/modules/$(printf '%02d' $i)-$name.ko"
+done
+echo "kernel tests: ${#order[@]} modules for the guest: ${order[*]}"
 # The accelerator probe's whole init: say so and power off at once.
 printf '#!/bin/sh\n/bin/busybox echo KVM-PROBE-OK\n/bin/busybox poweroff -f\n' >"$work/root/probe"
 chmod +x "$work/root/probe"
