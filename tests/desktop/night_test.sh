@@ -208,12 +208,20 @@ road "lock while in music mode"
 wait_for 10 reports_are music || fail "$road: no music frames: $(reports)"
 pad ClearOutputs >/dev/null
 lock
-expect_music_off() { case "$(reports)" in *000000) return 0 ;; *) return 1 ;; esac; }
-expect_music_off || fail "$road: $(reports)"
+# Whether a frame came between the clear and the lock is the scheduler's
+# choice; what counts is that none comes after the off report, also not one
+# still on its way on the link when the lock came: in ten music periods a
+# running timer or a late write would show.
+sleep "$(awk "BEGIN { print 0.3 * ${LUMORA_TEST_TIME_SCALE:-1} }")"
+locked=$(reports)
+case "$locked" in
+  000000 | "music 000000") ;;
+  *) fail "$road: while locked the pad received '$locked', expected the off report last" ;;
+esac
 prop_is MusicMode false || fail "$road: music mode stays on while locked"
 unlock
-wait_for 10 reports_are "music 000000 music" || fail "$road: $(reports)"
-expect "music 000000 music" MusicMode=true LightsOn=false
+wait_for 10 reports_are "$locked music" || fail "$road: after the unlock the pad received '$(reports)', expected '$locked music'"
+expect "$locked music" MusicMode=true LightsOn=false
 "$cli" set --music off || fail "music off"
 prop_is Mode bright || fail "$road: after music the mode is $(prop Mode)"
 
