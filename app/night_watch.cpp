@@ -190,9 +190,11 @@ void NightWatch::OnPrepareForSleep(bool start) {
 void NightWatch::HandleSleep(bool start) {
   if (start) {
     if (!m_preferences.lightsOffWhileAsleep) return;
-    // The off report has reached the pad when this returns (the link waits
-    // for each write, at most 50 ms; music mode's end waits 100 ms more):
-    // well inside logind's 5 s delay. Only then may the sleep go on.
+    // The off report has been handed to the link when this returns, behind
+    // nothing but the write before it (the link waits for each write, at
+    // most 50 ms; music mode's end waits 100 ms more; a report dropped
+    // behind a late write goes again, for at most 1 s): well inside
+    // logind's 5 s delay. Only then may the sleep go on.
     Hold(kAsleep);
     DropInhibitor();
     return;
