@@ -88,6 +88,10 @@ reports() {
     sed -e 's/^00010[12]$/music/' | uniq | tr '\n' ' ' | sed 's/ $//'
 }
 reports_are() { [ "$(reports)" = "$1" ]; }
+# A report that the window handed over may still be on the link when a call
+# that sent it returns: before the next road's clear, the pad must have it.
+last_report_starts() { pad Outputs | grep -o "'[0-9a-f]*'" | tail -n1 | tr -d "'" | grep -q "^$1"; }
+landed() { wait_for 10 last_report_starts "$1" || fail "$road: the pad's last report is not $1: $(reports)"; }
 report_count() { pad Outputs | { grep -o "'[0-9a-f]*'" || true; } | wc -l; }
 report_count_at_least() { [ "$(report_count)" -ge "$1" ]; }
 prop() { "$cli" get "$1" | cut -d= -f2-; }
@@ -191,6 +195,7 @@ expect "000000 000100 000000 000100" LightsOn=true
 
 road "lock while the pad reports its own state"
 "$cli" set --color '#00ff00' || fail "set the colour"
+landed 0001000500ff0032ff
 pad ClearOutputs >/dev/null
 lock
 # The pad says it is lit in red: the window follows it, then goes dark again.
@@ -227,10 +232,12 @@ prop_is Mode bright || fail "$road: after music the mode is $(prop Mode)"
 
 road "lock while the lights were already off"
 "$cli" set --lights off || fail "lights off"
+landed 000000
 pad ClearOutputs >/dev/null
 lock; unlock
 expect "" LightsOn=false Mode=off
 "$cli" set --lights on || fail "lights on"
+landed 000100
 
 # ---- Sleep then resume ----------------------------------------------------------------
 road "sleep then resume"
