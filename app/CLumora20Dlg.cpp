@@ -538,7 +538,7 @@ void CLumora20Dlg::PreviewFrame() {
 }
 
 void CLumora20Dlg::MusicTimerProc() {
-  if (!m_deviceReady || !m_audioMeter) return;
+  if (!m_deviceReady || !m_audioMeter || m_lightsHeldOff) return;
   m_audioResult = m_audioMeter->GetPeakValue(m_peak);
   SendMusicFrame(MusicLevel(m_peak, m_previousPeak));
 }

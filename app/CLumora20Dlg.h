@@ -274,6 +274,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QString m_firmwareMajor;
   QString m_appVersion = QStringLiteral("App Version:V" LUMORA_VERSION);
   uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
+  // The night watch keeps the pad dark (the lock, the sleep): no music frame
+  // goes out, whatever turned Capture sound on meanwhile.
+  bool m_lightsHeldOff = false;
   // The pad's settle time after a version report: m_deviceReady becomes 1
   // when this single-shot timer ends. Reports that come meanwhile wait in
   // m_heldReports and are handled after it, in the order they came, as if

@@ -17,11 +17,19 @@ bool IconDocked(CLumora20Dlg& window) {
 }
 }  // namespace
 
+int TrayHostWaitMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariable("LUMORA_TEST_TRAY_HOST_WAIT_MS").toInt(&ok);
+  return ok && ms > 0 ? ms : kTrayHostWaitMs;
+}
+
 void StartInBackground(CLumora20Dlg& window, int waitMs) {
   if (IconDocked(window)) {
     qCInfo(lcNight, "started in the background: the window is in the tray");
     return;
   }
+  qCInfo(lcNight, "started in the background: no tray host yet, the window waits hidden up to %d s",
+         waitMs / 1000);
   auto* poll = new QTimer(&window);
   QElapsedTimer since;  // copied into the poll: nothing to free if the run ends first
   since.start();

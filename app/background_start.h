@@ -3,6 +3,8 @@
 // window waits, hidden, up to kTrayHostWaitMs for one (Qt's tray sees a
 // StatusNotifierWatcher on the session bus or X11's XEmbed tray selection),
 // and comes up minimised if none came, so it is never out of reach.
+// Tests whose machine runs the program slower than a login does (a sanitizer
+// build, a loaded machine) set another wait in LUMORA_TEST_TRAY_HOST_WAIT_MS.
 #pragma once
 
 class CLumora20Dlg;
@@ -10,4 +12,8 @@ class CLumora20Dlg;
 inline constexpr int kTrayHostWaitMs = 10000;
 inline constexpr int kTrayHostPollMs = 100;
 
-void StartInBackground(CLumora20Dlg& window, int waitMs = kTrayHostWaitMs);
+// kTrayHostWaitMs, or the milliseconds in LUMORA_TEST_TRAY_HOST_WAIT_MS (a
+// whole number above 0; anything else is ignored).
+int TrayHostWaitMs();
+
+void StartInBackground(CLumora20Dlg& window, int waitMs = TrayHostWaitMs());

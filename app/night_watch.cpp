@@ -7,7 +7,10 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
+#include <cstdint>
 #include <cstring>
 
 #include "app/CLumora20Dlg.h"
@@ -35,6 +38,11 @@ constexpr ScreenSaver kScreenSavers[] = {
 // After a resume the lighting goes to the pad at once and once more this
 // much later: a pad that is still starting on the USB bus may miss the first.
 constexpr int kResumeResendMs = 2000;
+// The off report that the link dropped behind an earlier write still under
+// way (the last music frame, on a loaded machine) goes again every so often
+// until the link takes it, for at most this long: the pad must not stay lit.
+constexpr int kOffAgainPauseMs = 10;
+constexpr int kOffAgainForMs = 1000;
 
 QString L(const char* text) { return QString::fromLatin1(text); }
 }  // namespace
@@ -182,9 +190,11 @@ void NightWatch::OnPrepareForSleep(bool start) {
 void NightWatch::HandleSleep(bool start) {
   if (start) {
     if (!m_preferences.lightsOffWhileAsleep) return;
-    // The off report has reached the pad when this returns (the link waits
-    // for each write, at most 50 ms; music mode's end waits 100 ms more):
-    // well inside logind's 5 s delay. Only then may the sleep go on.
+    // The off report has been handed to the link when this returns, behind
+    // nothing but the write before it (the link waits for each write, at
+    // most 50 ms; music mode's end waits 100 ms more; a report dropped
+    // behind a late write goes again, for at most 1 s): well inside
+    // logind's 5 s delay. Only then may the sleep go on.
     Hold(kAsleep);
     DropInhibitor();
     return;
@@ -210,12 +220,14 @@ void NightWatch::Hold(int reason) {
   if (m_held & reason) return;
   if (!m_held && !m_kept) m_kept = TakeLighting();
   m_held |= reason;
+  m_window.m_lightsHeldOff = true;
   Reconcile();
 }
 
 void NightWatch::Release(int reason) {
   if (!(m_held & reason)) return;
   m_held &= ~reason;
+  m_window.m_lightsHeldOff = m_held != 0;
   Reconcile();
 }
 
@@ -262,6 +274,7 @@ NightWatch::Lighting NightWatch::TakeLighting() const {
 void NightWatch::TurnOff() {
   m_acting = true;
   CLumora20Dlg& w = m_window;
+  const uint32_t dropsBefore = w.m_hid.m_droppedWrites.load(std::memory_order_relaxed);
   if (w.m_captureSwitch.m_on) {
     // Capture sound off first (the music frames stop); it would bring back
     // the mode kept under it, so that mode is set aside for the moment: the
@@ -278,7 +291,26 @@ void NightWatch::TurnOff() {
     w.m_powerButton.NotifyMainWindow(MSG_BUTTON2_TOGGLED, 0);
     w.m_powerButton.Refresh();
   }
+  // Both roads send one report, the off report; the link drops it when an
+  // earlier write is still under way (a music frame that the writer has not
+  // finished on a loaded machine): that frame would then be the pad's last
+  // word, lit while the screen is locked.
+  if (w.m_hid.m_droppedWrites.load(std::memory_order_relaxed) != dropsBefore) SendOffAgain();
   m_acting = false;
+}
+
+void NightWatch::SendOffAgain() {
+  CLumora20Dlg& w = m_window;
+  QElapsedTimer since;
+  since.start();
+  while (since.elapsed() < kOffAgainForMs) {
+    QThread::msleep(kOffAgainPauseMs);
+    const uint32_t drops = w.m_hid.m_droppedWrites.load(std::memory_order_relaxed);
+    w.SendLightingReport(kModeOff);
+    // Handed over: written after the earlier write, and nothing follows it.
+    if (w.m_hid.m_droppedWrites.load(std::memory_order_relaxed) == drops) return;
+  }
+  qCWarning(lcNight, "the pad took no off report within %d ms: it may stay lit", kOffAgainForMs);
 }
 
 void NightWatch::BringBack(const Lighting& l) {

@@ -106,6 +106,9 @@ class NightWatch : public QObject {
   bool PadReady() const;
   Lighting TakeLighting() const;
   void TurnOff();
+  // The off report once more, until the link takes it (bounded; blocks the
+  // window meanwhile, as the link's own waits do).
+  void SendOffAgain();
   void BringBack(const Lighting& lighting);
   // The lighting report of what the window holds now (after a resume: the
   // pad may still be starting on the USB bus).

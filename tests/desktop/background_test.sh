@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # --background on a real X server (Xvfb), as the login starts the program:
-# a tray host (trayer) that comes two seconds after the program gets the
-# icon, the window stays hidden and a click on the icon shows it; with no
-# tray host at all the window comes up minimised (a script's `show` brings
-# it forward); a second start during the login makes no second copy.
+# a tray host (trayer) that comes after the program found none and began to
+# wait gets the icon, the window stays hidden and a click on the icon shows
+# it; with no tray host at all the window comes up minimised after the
+# program's own wait of 10 s (a script's `show` brings it forward); a second
+# start during the login makes no second copy.
 #   background_test.sh DEMO_PROGRAM LUMORA_PROGRAM
 set -euo pipefail
 demo=$(realpath "$1")
@@ -25,8 +26,8 @@ name_owned() {
 }
 prop_is() { [ "$("$cli" get "$1" | cut -d= -f2-)" = "$2" ]; }
 logged() { grep -q "$1" "$work/demo.log"; }
-start_background() {
-  "$demo" --background >"$work/demo.log" 2>&1 &
+start_background() {  # start_background [VARIABLE=VALUE...]: the demo's environment
+  env "$@" "$demo" --background >"$work/demo.log" 2>&1 &
   demo_pid=$!
   pids+=("$demo_pid")
   wait_for 20 name_owned || fail "the demo did not take its bus name"
@@ -38,8 +39,11 @@ stop_demo() {  # a clean end: status 0 (a sanitizer's finding fails it)
   [ $status -eq 0 ] || fail "the demo ended with status $status"
 }
 
-# 1. The tray host comes two seconds after the program (the login's race).
-start_background
+# 1. The tray host comes after the program began to wait (the login's race).
+# The program's wait is the test's here: on a loaded or sanitized machine its
+# 10 s could end before the late host has docked, which is road 2's ending.
+start_background LUMORA_TEST_TRAY_HOST_WAIT_MS=$((120000 * ${LUMORA_TEST_TIME_SCALE:-1}))
+wait_for 20 logged "no tray host yet, the window waits hidden" || fail "the program did not wait for a tray host"
 window_mapped && fail "the window showed at a start in the background"
 prop_is WindowVisible false || fail "WindowVisible is not false"
 sleep 2  # the panel starts late: part of the road, not a wait for a result
@@ -50,7 +54,7 @@ window_mapped && fail "the window showed when the tray host came"
 
 # A second start during the login: no second copy, no message, nothing shown.
 status=0
-timeout 20 "$demo" --background >"$work/second.log" 2>&1 || status=$?
+timeout $((20 * ${LUMORA_TEST_TIME_SCALE:-1})) "$demo" --background >"$work/second.log" 2>&1 || status=$?
 [ $status -eq 0 ] || fail "the second start ended with $status: $(cat "$work/second.log")"
 copies() {  # processes running the demo's file
   local p n=0
@@ -65,10 +69,12 @@ wait_for 10 window_mapped || fail "a click on the icon did not show the window"
 wait_for 10 prop_is WindowVisible true || fail "WindowVisible after the click"
 stop_demo
 
-# 2. No tray host at all: after the bounded wait the window comes up minimised.
+# 2. No tray host at all: after the bounded wait (the program's own, 10 s)
+# the window comes up minimised.
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
 start_background
+wait_for 20 logged "no tray host yet, the window waits hidden up to 10 s" || fail "the program did not wait 10 s for a tray host"
 window_mapped && fail "the window showed before the wait for a tray host ended"
 wait_for 15 logged "no tray host came within 10 s" || fail "the wait for a tray host did not end"
 # No window manager here: minimised, the window stays mapped (Qt says minimised).

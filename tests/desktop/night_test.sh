@@ -88,6 +88,10 @@ reports() {
     sed -e 's/^00010[12]$/music/' | uniq | tr '\n' ' ' | sed 's/ $//'
 }
 reports_are() { [ "$(reports)" = "$1" ]; }
+# A report that the window handed over may still be on the link when a call
+# that sent it returns: before the next road's clear, the pad must have it.
+last_report_starts() { pad Outputs | grep -o "'[0-9a-f]*'" | tail -n1 | tr -d "'" | grep -q "^$1"; }
+landed() { wait_for 10 last_report_starts "$1" || fail "$road: the pad's last report is not $1: $(reports)"; }
 report_count() { pad Outputs | { grep -o "'[0-9a-f]*'" || true; } | wc -l; }
 report_count_at_least() { [ "$(report_count)" -ge "$1" ]; }
 prop() { "$cli" get "$1" | cut -d= -f2-; }
@@ -191,6 +195,7 @@ expect "000000 000100 000000 000100" LightsOn=true
 
 road "lock while the pad reports its own state"
 "$cli" set --color '#00ff00' || fail "set the colour"
+landed 0001000500ff0032ff
 pad ClearOutputs >/dev/null
 lock
 # The pad says it is lit in red: the window follows it, then goes dark again.
@@ -208,21 +213,31 @@ road "lock while in music mode"
 wait_for 10 reports_are music || fail "$road: no music frames: $(reports)"
 pad ClearOutputs >/dev/null
 lock
-expect_music_off() { case "$(reports)" in *000000) return 0 ;; *) return 1 ;; esac; }
-expect_music_off || fail "$road: $(reports)"
+# Whether a frame came between the clear and the lock is the scheduler's
+# choice; what counts is that none comes after the off report, also not one
+# still on its way on the link when the lock came: in ten music periods a
+# running timer or a late write would show.
+sleep "$(awk "BEGIN { print 0.3 * ${LUMORA_TEST_TIME_SCALE:-1} }")"
+locked=$(reports)
+case "$locked" in
+  000000 | "music 000000") ;;
+  *) fail "$road: while locked the pad received '$locked', expected the off report last" ;;
+esac
 prop_is MusicMode false || fail "$road: music mode stays on while locked"
 unlock
-wait_for 10 reports_are "music 000000 music" || fail "$road: $(reports)"
-expect "music 000000 music" MusicMode=true LightsOn=false
+wait_for 10 reports_are "$locked music" || fail "$road: after the unlock the pad received '$(reports)', expected '$locked music'"
+expect "$locked music" MusicMode=true LightsOn=false
 "$cli" set --music off || fail "music off"
 prop_is Mode bright || fail "$road: after music the mode is $(prop Mode)"
 
 road "lock while the lights were already off"
 "$cli" set --lights off || fail "lights off"
+landed 000000
 pad ClearOutputs >/dev/null
 lock; unlock
 expect "" LightsOn=false Mode=off
 "$cli" set --lights on || fail "lights on"
+landed 000100
 
 # ---- Sleep then resume ----------------------------------------------------------------
 road "sleep then resume"
