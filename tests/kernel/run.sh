@@ -187,9 +187,15 @@ else
   accel_name="tcg (software emulation): no usable /dev/kvm"
 fi
 echo "kernel tests: accelerator $accel_name"
+# No AVX: QEMU 7.2's emulation of AVX2 (new in that release) faults on a
+# VPMASKMOVD whose masked-off lanes lie in an unmapped page, which hardware
+# never does; Qt's AVX2 blending reads so before a line's start, and under
+# ThreadSanitizer's heap layout that killed the window's first paint.
+# (avx2=off alone made the test program die at Qt's start.) The bare
+# vmlinux boot never turns on 5-level paging, whatever the CPU model.
 start=$(date +%s)
 set +e
-timeout -k 5 "$guest_seconds" qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max -smp 1 -m 768 -nodefaults \
+timeout -k 5 "$guest_seconds" qemu-system-x86_64 "${accel[@]}" -M q35 -cpu max,avx=off,avx2=off -smp 1 -m 768 -nodefaults \
   -nographic -serial stdio -no-reboot -monitor none \
   -kernel "$kdir/vmlinux" -initrd "$work/initramfs.gz" \
   -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 mitigations=off cryptomgr.notests" \
