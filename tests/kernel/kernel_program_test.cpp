@@ -34,13 +34,10 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr auto kVA = static_cast<uint16_t>(lumora::config::kVendorA);
 constexpr auto kA1 = static_cast<uint16_t>(lumora::config::kProductA1);
-// Qt's start under emulation takes about ten seconds, several times that in
-// a sanitizer build (the program's up to 70 s measured with AddressSanitizer;
-// tests/kernel/CMakeLists.txt); every wait here is a bound, not a duration.
-#ifndef LUMORA_KERNEL_START_WAIT_S
-#define LUMORA_KERNEL_START_WAIT_S 120
-#endif
-constexpr int kStartWaitMs = LUMORA_KERNEL_START_WAIT_S * 1000;
+// Qt's start under emulation takes about ten seconds, up to 40 s in a
+// sanitizer build (tests/kernel/CMakeLists.txt); every wait here is a bound,
+// not a duration.
+constexpr int kStartWaitMs = 120000;
 
 Bytes Head(const Bytes& b, std::size_t n) {
   return Bytes(b.begin(), b.begin() + static_cast<long>(std::min(n, b.size())));
