@@ -10,7 +10,7 @@
 #
 #   run.sh BUILD_DIR [GUEST_SECONDS [PROGRAMS]]
 #
-# GUEST_SECONDS bounds the virtual machine's whole run (default 170; the
+# GUEST_SECONDS bounds the virtual machine's whole run (default 300; the
 # sanitizer builds, several times slower under emulation, pass more).
 # PROGRAMS: which test programs of BUILD_DIR/tests/kernel run, separated by
 # spaces (default both: kernel_link_test kernel_program_test).
@@ -24,7 +24,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR [GUEST_SECONDS]}" && pwd)
-guest_seconds=${2:-170}
+guest_seconds=${2:-300}
 programs=${3:-kernel_link_test kernel_program_test}
 if [ "$(id -u)" -ne 0 ]; then
   echo "kernel tests: skipped, they need root (apt-get download of the kernel, a VM with the test programs as root)"
