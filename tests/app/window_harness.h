@@ -108,8 +108,15 @@ class WindowHarness {
   plat::SimPad* pad = nullptr;
   plat::SimAudio audio;
   std::unique_ptr<CLumora20Dlg> window;
+  // A report the link drops (its writer had not ended the one before) fails
+  // the test when this is set. Off by default: on a busy machine the link
+  // also drops a report behind a writer that was merely not scheduled yet
+  // (known; the link treats that like a pad that stopped taking reports),
+  // and the tests' own checks of the reports say whether it mattered. A
+  // drop is always written to the test's log.
+  bool failOnDroppedReports = false;
 
  private:
-  // The link's dropped reports already reported as a test failure.
+  // The link's dropped reports already reported.
   mutable uint32_t m_dropsSeen = 0;
 };

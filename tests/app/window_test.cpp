@@ -110,6 +110,7 @@ TEST(MainWindow, AttachReportWaitsTwoHundredMilliseconds) {
 // is, and a report the link dropped meanwhile fails the test.
 TEST(Harness, ReadsWaitForTheWriterAndDropsFail) {
   WindowHarness w;
+  w.failOnDroppedReports = true;
   ASSERT_TRUE(w.WaitReady());
   CLumora20Dlg& d = *w.window;
   w.ClearOutputs();
