@@ -103,7 +103,7 @@ TEST(MusicFrames, LeftThenRightTwentyMillisecondsApart) {
   // Steady 0.5: half brightness.
   EXPECT_EQ(frames[1].first, (Bytes{0x00, 0x01, 0x02, 0x05, 0x7F, 0x00, 0x00, 0x32, 0xFF}));
   EXPECT_EQ(frames[1].second, (Bytes{0x00, 0x01, 0x01, 0x05, 0x00, 0x00, 0x7F, 0x32, 0xFF}));
-  const auto outputs = m.w.pad->Outputs();
+  const auto outputs = m.w.Received();
   for (std::size_t i = 0; i + 1 < outputs.size(); i += 2) {
     EXPECT_GE(outputs[i + 1].time - outputs[i].time, std::chrono::milliseconds(19));
     EXPECT_EQ(outputs[i].length, 65u);
@@ -155,14 +155,17 @@ TEST(LightingReports, SentByTheWindowFromTheWheelAndTheIntervalSlider) {
   CLumora20Dlg& d = *w.window;
   w.ClearOutputs();
   d.m_zoneMask = 3;
+  // One report per user action: each written before the next is made.
   d.SendLightingReport(1);  // wheel red at 100, Interval 50
+  ASSERT_TRUE(w.WaitWritesEnded());
   d.SendLightingReport(4);  // Auto 1 keeps bytes 6..8 of the colour report
+  ASSERT_TRUE(w.WaitWritesEnded());
   d.SendLightingReport(6);  // not a lighting mode: nothing
   const auto out = w.Outputs(9);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], (Bytes{0x00, 0x01, 0x00, 0x05, 0xFF, 0x00, 0x00, 0x32, 0xFF}));
   EXPECT_EQ(out[1], (Bytes{0x00, 0x04, 0x00, 0x02, 0x32, 0xFF, 0x00, 0x32, 0xFF}));
-  EXPECT_EQ(w.pad->Outputs()[0].length, 65u);
+  EXPECT_EQ(w.Received()[0].length, 65u);
   EXPECT_EQ(w.pad->State().left.mode, 4);  // the pad runs Auto 1 now
 }
 

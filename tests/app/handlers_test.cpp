@@ -414,7 +414,7 @@ TEST(MusicMode, OffReturnsToThePreviousModeAfterAPauseWithOneReport) {
   const auto before = std::chrono::steady_clock::now();
   r.w.Press(kCaptureSwitch.x(), kCaptureSwitch.y());
   EXPECT_FALSE(r.d.m_musicTimer.isActive());
-  const auto outputs = r.w.pad->Outputs();
+  const auto outputs = r.w.Received();
   ASSERT_EQ(outputs.size(), 1u);
   EXPECT_GE(outputs[0].time - before, std::chrono::milliseconds(100));
   r.w.Release(kCaptureSwitch.x(), kCaptureSwitch.y());

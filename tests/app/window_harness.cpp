@@ -1,5 +1,7 @@
 #include "window_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -8,8 +10,42 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <string>
 
 #include "accepted_ids.h"
+#include "tests/link/link_wait.h"
+
+namespace {
+
+// The link keeps its hand-over numbers to itself; the harness only reads
+// them (atomics, as the window's own thread would), through the rule that an
+// explicit instantiation may name a private member. A renamed member stops
+// the build here rather than leaving a wait that no longer waits.
+template <class Tag, auto Member>
+struct Reveal {
+  friend constexpr auto MemberOf(Tag) { return Member; }
+};
+struct WriteRequested {
+  friend constexpr auto MemberOf(WriteRequested);
+};
+struct WriteEnded {
+  friend constexpr auto MemberOf(WriteEnded);
+};
+template struct Reveal<WriteRequested, &MyHidClass::m_writeRequested>;
+template struct Reveal<WriteEnded, &MyHidClass::m_writeEnded>;
+
+// True while a report the window handed over has not been written yet.
+bool WriteUnderWay(const MyHidClass& link) {
+  const uint32_t ended = (link.*MemberOf(WriteEnded{})).load(std::memory_order_acquire);
+  return ended != (link.*MemberOf(WriteRequested{})).load(std::memory_order_acquire);
+}
+
+// The harness's waits for the window are bounds, not delays: they grow with
+// the sanitizer builds' time scale.
+int Scaled(int timeoutMs) { return static_cast<int>(lumora::test::ScaledMs(timeoutMs)); }
+
+}  // namespace
 
 WindowHarness::WindowHarness(Options opts) : options(std::move(opts)) {
   pad = &hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
@@ -39,13 +75,13 @@ void WindowHarness::Start() {
 bool WindowHarness::WaitAttached(int timeoutMs) {
   return QTest::qWaitFor(
       [&] { return window->m_stateLamp.m_on == 1 && window->m_colorPicker.isEnabled(); },
-      timeoutMs);
+      Scaled(timeoutMs));
 }
 
 bool WindowHarness::WaitDetached(int timeoutMs) {
   return QTest::qWaitFor(
       [&] { return window->m_stateLamp.m_on == 0 && !window->m_colorPicker.isEnabled(); },
-      timeoutMs);
+      Scaled(timeoutMs));
 }
 
 bool WindowHarness::WaitReady(int timeoutMs) {
@@ -57,7 +93,7 @@ bool WindowHarness::WaitReady(int timeoutMs) {
         }
         return false;
       },
-      timeoutMs);
+      Scaled(timeoutMs));
 }
 
 void WindowHarness::Pump(int ms) { QTest::qWait(ms); }
@@ -81,7 +117,7 @@ void WindowHarness::Key(int key, Qt::KeyboardModifiers mods) {
 
 bool WindowHarness::WaitActive(int timeoutMs) {
   window->activateWindow();
-  return QTest::qWaitForWindowActive(window.get(), timeoutMs);
+  return QTest::qWaitForWindowActive(window.get(), Scaled(timeoutMs));
 }
 
 bool WindowHarness::TabTo(QWidget* target) {
@@ -124,9 +160,44 @@ QImage WindowHarness::Grab() {
 
 QRgb WindowHarness::Pixel(int x, int y) { return Grab().pixel(x, y) & 0xFFFFFF; }
 
+bool WindowHarness::WaitWritesEnded() const {
+  const MyHidClass& link = window->m_hid;
+  // Without a writer (no pad, or the monitor is ending it) nothing more
+  // reaches the pad: a report handed over as it ended is never written.
+  const bool ended =
+      lumora::test::WaitUntil([&] { return !link.m_connected.load() || !WriteUnderWay(link); });
+  EXPECT_TRUE(ended) << "the link's writer has not ended a report within "
+                     << lumora::test::ScaledMs(lumora::test::kGenerousMs) << " ms";
+  // A report the window made is lost if the link drops it: its writer had
+  // not ended the report before (the simulated pad takes each at once unless
+  // a test makes its writes hang). Said once per drop.
+  const uint32_t drops = link.m_droppedWrites.load();
+  if (drops != m_dropsSeen) {
+    if (failOnDroppedReports)
+      ADD_FAILURE() << "the link dropped " << (drops - m_dropsSeen)
+                    << " report(s): its writer had not ended the one before";
+    else
+      std::fprintf(stderr, "note: the link dropped %u report(s) (its writer was late)\n",
+                   static_cast<unsigned>(drops - m_dropsSeen));
+  }
+  m_dropsSeen = drops;
+  return ended;
+}
+
+std::vector<plat::SimOutputReport> WindowHarness::Received() const {
+  if (window) WaitWritesEnded();
+  return pad->Outputs();
+}
+
+void WindowHarness::ClearOutputs() {
+  // A report still on its way would otherwise arrive after the clear.
+  if (window) WaitWritesEnded();
+  pad->ClearOutputs();
+}
+
 std::vector<Bytes> WindowHarness::Outputs(std::size_t firstBytes) const {
   std::vector<Bytes> result;
-  for (const auto& report : pad->Outputs()) {
+  for (const auto& report : Received()) {
     Bytes b = report.bytes;
     if (b.size() > firstBytes) b.resize(firstBytes);
     result.push_back(std::move(b));

@@ -7,10 +7,18 @@
 //   ASSERT_TRUE(w.WaitAttached());
 //   w.Click(100, 200);
 //   EXPECT_EQ(w.LastOutput(3), Bytes({0x00, 0x07, 0x00}));
+//
+// The window hands each report to the link's writer thread and waits for it
+// only kWriteWaitMs; a loaded machine or a sanitizer build may keep the
+// writer off the processor longer. So every read of the pad's reports here
+// (Outputs, LastOutput, Received, ClearOutputs) first waits, by condition,
+// until the writer has ended every report the window handed it, and fails
+// the test if the link dropped a report meanwhile.
 #pragma once
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,7 +58,8 @@ class WindowHarness {
   void Start();  // builds the window, initialises it and shows it
 
   // Waits (processing events) until the window handled the pad's arrival:
-  // lamp on and the controls enabled.
+  // lamp on and the controls enabled. These bounds grow with the sanitizer
+  // builds' time scale.
   bool WaitAttached(int timeoutMs = 4000);
   bool WaitDetached(int timeoutMs = 4000);
   // Waits until the pad's version report made the window ready and its state
@@ -81,9 +90,15 @@ class WindowHarness {
   QImage Grab();             // the composed window
   QRgb Pixel(int x, int y);  // one pixel of Grab()
 
+  // Waits (without processing events, so the window sends nothing new) until
+  // the link's writer has ended every report the window handed it, or no
+  // writer runs; bounded generously, scaled for the sanitizer builds. False
+  // (and a test failure) if the writer never ends one.
+  bool WaitWritesEnded() const;
   std::vector<Bytes> Outputs(std::size_t firstBytes = 65) const;  // pad's received reports, cut
   std::optional<Bytes> LastOutput(std::size_t firstBytes) const;
-  void ClearOutputs() { pad->ClearOutputs(); }
+  std::vector<plat::SimOutputReport> Received() const;  // pad's received reports, whole
+  void ClearOutputs();
 
   // Controls the window enables and disables together with the pad.
   std::vector<QWidget*> OperableControls() const;
@@ -93,4 +108,15 @@ class WindowHarness {
   plat::SimPad* pad = nullptr;
   plat::SimAudio audio;
   std::unique_ptr<CLumora20Dlg> window;
+  // A report the link drops (its writer had not ended the one before) fails
+  // the test when this is set. Off by default: on a busy machine the link
+  // also drops a report behind a writer that was merely not scheduled yet
+  // (known; the link treats that like a pad that stopped taking reports),
+  // and the tests' own checks of the reports say whether it mattered. A
+  // drop is always written to the test's log.
+  bool failOnDroppedReports = false;
+
+ private:
+  // The link's dropped reports already reported.
+  mutable uint32_t m_dropsSeen = 0;
 };

@@ -1,4 +1,5 @@
 // End-to-end scenarios of the main window on the simulated pad.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,10 +7,12 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 
 #include "app/dialogs.h"
 #include "link/access_help.h"
 #include "lumora_version.h"
+#include "tests/link/link_wait.h"
 #include "window_harness.h"
 
 namespace {
@@ -71,7 +74,7 @@ TEST(MainWindow, PlugAndUnplugFollowTheLamp) {
   // The attach report is the first thing the pad receives: 00 07 00.
   ASSERT_FALSE(w.Outputs(3).empty());
   EXPECT_EQ(w.Outputs(3).front(), (Bytes{0x00, 0x07, 0x00}));
-  EXPECT_EQ(w.pad->Outputs().front().length, 65u);
+  EXPECT_EQ(w.Received().front().length, 65u);
   ASSERT_TRUE(w.WaitReady());
   EXPECT_EQ(w.window->m_firmwareMajor, QStringLiteral("1"));
   EXPECT_EQ(w.window->m_firmwareMinor, QStringLiteral("05"));
@@ -94,10 +97,37 @@ TEST(MainWindow, AttachReportWaitsTwoHundredMilliseconds) {
   w.ClearOutputs();
   const auto before = std::chrono::steady_clock::now();
   w.window->HandleMessage(MSG_HID_ATTACHED, 0, 0);
-  ASSERT_FALSE(w.pad->Outputs().empty());  // sent inside the handler
-  const auto sent = w.pad->Outputs().front().time;
+  const auto received = w.Received();  // handed to the writer inside the handler
+  ASSERT_FALSE(received.empty());
+  const auto sent = received.front().time;
   EXPECT_GE(sent - before, std::chrono::milliseconds(195));
-  EXPECT_LT(sent - before, std::chrono::milliseconds(1000));  // generous: loaded CI machines
+  // Generous: loaded machines and the sanitizer builds.
+  EXPECT_LT(sent - before, std::chrono::milliseconds(lumora::test::ScaledMs(1000)));
+}
+
+// The harness reads the pad's reports only once the link's writer has ended
+// what the window handed it, however long after the window's own wait that
+// is, and a report the link dropped meanwhile fails the test.
+TEST(Harness, ReadsWaitForTheWriterAndDropsFail) {
+  WindowHarness w;
+  w.failOnDroppedReports = true;
+  ASSERT_TRUE(w.WaitReady());
+  CLumora20Dlg& d = *w.window;
+  w.ClearOutputs();
+  w.pad->SetWritesHang(true);
+  d.SendLightingReport(2);  // the window waits kWriteWaitMs and goes on
+  ASSERT_TRUE(lumora::test::WaitUntil([&] { return w.pad->HangingWrites() == 1; }));
+  d.SendLightingReport(3);  // dropped: the write before still hangs
+  // The pad takes the held write well after the window stopped waiting.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    w.pad->SetWritesHang(false);
+  });
+  std::vector<Bytes> out;
+  EXPECT_NONFATAL_FAILURE(out = w.Outputs(2), "the link dropped 1 report(s)");
+  release.join();
+  EXPECT_EQ(out, (std::vector<Bytes>{{0x00, 0x02}}));
+  EXPECT_EQ(w.Outputs(2), out);  // said once: no second failure
 }
 
 // The pad's state report for the right zone: (1, 0, 255, 0, 100), zone code 1.
