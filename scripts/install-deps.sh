@@ -44,7 +44,9 @@ case "${1:-}" in
   ci) PKGS+=(mmdebstrap) ;;           # the bare root of scripts/fresh-root-test.sh
   *) echo "usage: $0 [run|ci]" >&2; exit 2 ;;
 esac
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# (grep reads all it is given in these checks: with -q it could end first,
+# and pipefail would then take the writer's broken pipe for a failure.)
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
 # An optional package counts as present once apt has been asked about it (a
 # marker per release), so that a release without it does not update apt's
 # lists at every run.
@@ -66,7 +68,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 for p in "${optional_missing[@]}"; do
   # A package the archive has shows a candidate version; one it has not, none.
-  if apt-cache policy "$p" 2>/dev/null | grep -q '^  Candidate: [^(]'; then missing+=("$p"); fi
+  if apt-cache policy "$p" 2>/dev/null | grep '^  Candidate: [^(]' >/dev/null; then missing+=("$p"); fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
