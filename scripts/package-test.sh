@@ -20,8 +20,11 @@ bash scripts/install-deps.sh run
 
 step "package"
 # A package installs into /usr: the prefix decides the udev rules folder.
+# cpack installs what the targets below build; without
+# CMAKE_SKIP_INSTALL_ALL_DEPENDENCY it would first build every target of
+# the tree (the tests and benchmarks too), which is minutes of CI for nothing.
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DLUMORA_WERROR="${LUMORA_WERROR:-OFF}" >/dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DLUMORA_WERROR="${LUMORA_WERROR:-OFF}" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target lumora lumora_packaging_files lumora_docs
 rm -f "$dir"/lumora_*.deb
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log"; fail "cpack"; }
