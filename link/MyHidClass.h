@@ -118,6 +118,12 @@ class MyHidClass {
   std::atomic<uint8_t> m_accessDenied{0};
   // Reports dropped because an earlier write still hung.
   std::atomic<uint32_t> m_droppedWrites{0};
+  // True while a report handed to the writer has not been written yet (read
+  // by whoever must know the pad has what the window sent).
+  bool WriteUnderWay() const {
+    return m_writeEnded.load(std::memory_order_acquire) !=
+           m_writeRequested.load(std::memory_order_acquire);
+  }
   // Drops since the last report that was handed over (user-interface thread
   // only): the first one of a stretch is logged, and its end.
   uint32_t m_dropsSinceLastWrite = 0;

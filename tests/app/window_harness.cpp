@@ -18,29 +18,6 @@
 
 namespace {
 
-// The link keeps its hand-over numbers to itself; the harness only reads
-// them (atomics, as the window's own thread would), through the rule that an
-// explicit instantiation may name a private member. A renamed member stops
-// the build here rather than leaving a wait that no longer waits.
-template <class Tag, auto Member>
-struct Reveal {
-  friend constexpr auto MemberOf(Tag) { return Member; }
-};
-struct WriteRequested {
-  friend constexpr auto MemberOf(WriteRequested);
-};
-struct WriteEnded {
-  friend constexpr auto MemberOf(WriteEnded);
-};
-template struct Reveal<WriteRequested, &MyHidClass::m_writeRequested>;
-template struct Reveal<WriteEnded, &MyHidClass::m_writeEnded>;
-
-// True while a report the window handed over has not been written yet.
-bool WriteUnderWay(const MyHidClass& link) {
-  const uint32_t ended = (link.*MemberOf(WriteEnded{})).load(std::memory_order_acquire);
-  return ended != (link.*MemberOf(WriteRequested{})).load(std::memory_order_acquire);
-}
-
 // The harness's waits for the window are bounds, not delays: they grow with
 // the sanitizer builds' time scale.
 int Scaled(int timeoutMs) { return static_cast<int>(lumora::test::ScaledMs(timeoutMs)); }
@@ -165,7 +142,7 @@ bool WindowHarness::WaitWritesEnded() const {
   // Without a writer (no pad, or the monitor is ending it) nothing more
   // reaches the pad: a report handed over as it ended is never written.
   const bool ended =
-      lumora::test::WaitUntil([&] { return !link.m_connected.load() || !WriteUnderWay(link); });
+      lumora::test::WaitUntil([&] { return !link.m_connected.load() || !link.WriteUnderWay(); });
   EXPECT_TRUE(ended) << "the link's writer has not ended a report within "
                      << lumora::test::ScaledMs(lumora::test::kGenerousMs) << " ms";
   // A report the window made is lost if the link drops it: its writer had
