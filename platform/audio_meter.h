@@ -99,6 +99,11 @@ inline constexpr int kAudioSetupTimeoutMs = 1500;
 // Period of the reconnection attempts while the meter is active and no
 // server is reached, in milliseconds.
 inline constexpr int kAudioRetryMs = 1000;
+// While active and connected, the meter also asks the server for its default
+// output this often, in milliseconds, besides following its change events: a
+// change whose event this client never got (seen once, with PipeWire's
+// compatibility server on a heavily loaded machine) is caught up within this.
+inline constexpr int kAudioDefaultRecheckMs = 1000;
 
 // How the main window gets its meter; tests hand it a simulated one.
 using PeakMeterFactory = std::function<std::unique_ptr<PeakMeter>(int& resultCode)>;

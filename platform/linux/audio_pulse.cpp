@@ -15,9 +15,12 @@
 // sink's monitor. Streams are opened with PA_STREAM_DONT_MOVE: the server never
 // moves our stream by itself (to an output that may not be the default); when
 // the measured sink goes away the stream fails and we look for the default
-// again. When the connection fails (the server went away) or an attempt does
-// not get ready within kAudioSetupTimeoutMs, everything is dropped and, while
-// the meter is active, a timer tries again every kAudioRetryMs.
+// again. Events alone are not trusted: while active and connected, the
+// default is also asked for every kAudioDefaultRecheckMs (one small request;
+// nothing while inactive). When the connection fails (the server went away)
+// or an attempt does not get ready within kAudioSetupTimeoutMs, everything is
+// dropped and, while the meter is active, a timer tries again every
+// kAudioRetryMs.
 //
 // Threads: a threaded mainloop runs the connection on its own thread; every
 // client-library call after start-up is made there (creating a context may
@@ -75,6 +78,7 @@ class PulsePeakMeter final : public PeakMeter {
     DropStream();
     DropContext();
     CancelRetry();
+    CancelRecheck();
     if (m_wakeEvent) m_api->io_free(m_wakeEvent);
     if (m_loop) pa_threaded_mainloop_free(m_loop);
     if (m_wakeFd >= 0) close(m_wakeFd);
@@ -167,6 +171,23 @@ class PulsePeakMeter final : public PeakMeter {
     m_retryTimer = nullptr;
   }
 
+  // The periodic check of the default output: only while active and
+  // connected (ready), so an inactive meter or a missing server costs nothing.
+  void ArmRecheck() {
+    if (m_recheckTimer || !m_loopActive || !m_context ||
+        pa_context_get_state(m_context) != PA_CONTEXT_READY)
+      return;
+    timeval when;
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(kAudioDefaultRecheckMs) * PA_USEC_PER_MSEC);
+    m_recheckTimer = m_api->time_new(m_api, &when, &OnRecheckTimer, this);
+  }
+
+  void CancelRecheck() {
+    if (m_recheckTimer) m_api->time_free(m_recheckTimer);
+    m_recheckTimer = nullptr;
+  }
+
   void CancelConnectTimeout() {
     if (m_connectTimeout) m_api->time_free(m_connectTimeout);
     m_connectTimeout = nullptr;
@@ -205,6 +226,7 @@ class PulsePeakMeter final : public PeakMeter {
 
   void DropContext() {
     CancelConnectTimeout();
+    CancelRecheck();
     if (!m_context) return;
     pa_context_set_state_callback(m_context, nullptr, nullptr);
     pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
@@ -331,9 +353,11 @@ class PulsePeakMeter final : public PeakMeter {
     SyncCork();
     if (!want) {
       CancelRetry();
+      CancelRecheck();
       return;
     }
     m_failedSink.clear();
+    ArmRecheck();
     if (!m_context) {
       CancelRetry();
       Connect();
@@ -362,6 +386,14 @@ class PulsePeakMeter final : public PeakMeter {
     }
   }
 
+  static void OnRecheckTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                             void* userdata) {
+    auto* self = static_cast<PulsePeakMeter*>(userdata);
+    self->CancelRecheck();
+    self->Resolve();  // opens a stream on the default only if it changed
+    self->ArmRecheck();
+  }
+
   static void OnConnectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                                void* userdata) {
     auto* self = static_cast<PulsePeakMeter*>(userdata);
@@ -388,6 +420,7 @@ class PulsePeakMeter final : public PeakMeter {
                                nullptr, nullptr);
       if (op) pa_operation_unref(op);
       self->Resolve();
+      self->ArmRecheck();
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
       // Said once when a server that was there goes away, not at every
       // retry, and never when none was ever reached (a machine without one).
@@ -479,6 +512,7 @@ class PulsePeakMeter final : public PeakMeter {
   pa_stream* m_stream = nullptr;
   pa_time_event* m_retryTimer = nullptr;      // first attempt and retries
   pa_time_event* m_connectTimeout = nullptr;  // bound on one attempt
+  pa_time_event* m_recheckTimer = nullptr;    // the periodic ask for the default
   std::string m_sinkName;                     // the sink whose monitor m_stream records
   std::string m_failedSink;     // a sink whose stream failed: reopened only by the timer
   bool m_streamCorked = false;  // the cork state m_stream was given last
