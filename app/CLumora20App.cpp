@@ -4,11 +4,11 @@
 #include <QSocketNotifier>
 
 #include "app/CLumora20Dlg.h"
-#include "app/background_start.h"
-#include "app/bus_interface.h"
-#include "app/night_watch.h"
-#include "app/remote_client.h"
-#include "app/session_bus.h"
+#include "desktop/background_start.h"
+#include "desktop/bus_interface.h"
+#include "desktop/night_watch.h"
+#include "cli/remote_client.h"
+#include "desktop/session_bus.h"
 #include "platform/quit_signals.h"
 
 CLumora20App::CLumora20App(LumoraBackends backends, std::string lockDir)

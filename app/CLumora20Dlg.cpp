@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/desktop.h"
+#include "app/window_system.h"
 #include "app/dialogs.h"
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 #include "app/out_buffer.h"
 #include "app/version_index.h"
 #include "controls/mouse_delivery.h"

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "app/remote_command.h"
+#include "cli/remote_command.h"
 #include "lumora_version.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "accepted_ids.h"
 #include "app/CLumora20App.h"
 #include "app/demo_pad_bus.h"
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 #include "app/product.h"
 #include "app/program_start.h"
 #include "platform/sim_audio.h"

@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "app/CLumora20Dlg.h"
-#include "app/desktop.h"
+#include "app/window_system.h"
 #include "app/dialogs.h"
 #include "app/out_buffer.h"
 #include "lighting/reports.h"

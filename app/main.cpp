@@ -3,11 +3,11 @@
 #include <QApplication>
 
 #include "app/CLumora20App.h"
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 #include "app/product.h"
 #include "app/program_start.h"
-#include "app/remote_client.h"
-#include "app/remote_command.h"
+#include "cli/remote_client.h"
+#include "cli/remote_command.h"
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
 

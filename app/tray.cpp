@@ -11,8 +11,8 @@
 #include <QWindow>
 
 #include "app/CLumora20Dlg.h"
-#include "app/desktop.h"
-#include "app/log.h"
+#include "app/window_system.h"
+#include "platform/qt/log_categories.h"
 
 namespace {
 // What DoModal returns on each road (the codes of a dialog's buttons).

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/CLumora20Dlg.h"
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 #include "lighting/color.h"
 #include "lighting/reports.h"
 #include "platform/os_version.h"

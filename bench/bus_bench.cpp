@@ -26,9 +26,9 @@
 
 #include "accepted_ids.h"
 #include "app/CLumora20Dlg.h"
-#include "app/bus_interface.h"
-#include "app/remote_values.h"
-#include "app/session_bus.h"
+#include "desktop/bus_interface.h"
+#include "scripting/remote_values.h"
+#include "desktop/session_bus.h"
 #include "platform/sim_pad.h"
 
 namespace {

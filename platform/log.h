@@ -1,6 +1,6 @@
 // Diagnostics of the plain-C++ layers (link, platform): one line each, at
 // warning level, said once per event (never per poll or per retry). The
-// program routes them into its Qt logging categories (app/log.h); without a
+// program routes them into its Qt logging categories (platform/qt/log_categories.h); without a
 // sink they go to standard error.
 #pragma once
 

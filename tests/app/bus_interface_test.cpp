@@ -2,14 +2,14 @@
 // the calls are made directly, as Qt makes them for a message): a call
 // leaves the window's pixels as the user's click, or the pad's own report of
 // the same lighting, leaves them.
-#include "app/bus_interface.h"
+#include "desktop/bus_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QTest>
 
-#include "app/session_bus.h"
+#include "desktop/session_bus.h"
 #include "resources/window_layout.h"
 #include "window_harness.h"
 

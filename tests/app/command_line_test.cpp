@@ -9,7 +9,7 @@
 #include <QProcessEnvironment>
 #include <vector>
 
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 #include "lumora_version.h"
 #include "platform/log.h"
 #include "private_run.h"

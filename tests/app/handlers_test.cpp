@@ -13,7 +13,7 @@
 #include <chrono>
 #include <set>
 
-#include "app/desktop.h"
+#include "app/window_system.h"
 #include "lighting/color.h"
 #include "window_harness.h"
 

@@ -1,10 +1,10 @@
 // The scripting command line and its values: what is accepted, what is a
 // usage error and what each error says.
-#include "app/remote_command.h"
+#include "cli/remote_command.h"
 
 #include <gtest/gtest.h>
 
-#include "app/remote_values.h"
+#include "scripting/remote_values.h"
 
 namespace {
 

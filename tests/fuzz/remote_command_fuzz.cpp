@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/remote_command.h"
-#include "app/remote_values.h"
+#include "cli/remote_command.h"
+#include "scripting/remote_values.h"
 
 namespace {
 void Check(bool ok, const char* what) {

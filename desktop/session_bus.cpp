@@ -1,10 +1,10 @@
-#include "app/session_bus.h"
+#include "desktop/session_bus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QStringList>
 
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 
 SessionBus::SessionBus() : m_connection(QDBusConnection::sessionBus()) {}
 

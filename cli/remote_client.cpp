@@ -1,4 +1,4 @@
-#include "app/remote_client.h"
+#include "cli/remote_client.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/bus_interface.h"
-#include "app/remote_command.h"
-#include "app/remote_values.h"
-#include "app/session_bus.h"
+#include "desktop/bus_interface.h"
+#include "cli/remote_command.h"
+#include "scripting/remote_values.h"
+#include "desktop/session_bus.h"
 
 namespace {
 

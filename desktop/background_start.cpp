@@ -1,11 +1,11 @@
-#include "app/background_start.h"
+#include "desktop/background_start.h"
 
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "app/CLumora20Dlg.h"
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 
 namespace {
 // A tray host shows the icon now (on Wayland the icon is only shown once a

@@ -1,4 +1,4 @@
-#include "app/desktop.h"
+#include "app/window_system.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 
 #ifndef LUMORA_LIBEXEC_FROM_BIN
 #define LUMORA_LIBEXEC_FROM_BIN "../libexec/lumora"

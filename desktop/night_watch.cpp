@@ -1,4 +1,4 @@
-#include "app/night_watch.h"
+#include "desktop/night_watch.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/CLumora20Dlg.h"
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 #include "lighting/reports.h"
 
 namespace {

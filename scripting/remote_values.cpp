@@ -1,4 +1,4 @@
-#include "app/remote_values.h"
+#include "scripting/remote_values.h"
 
 #include <cctype>
 

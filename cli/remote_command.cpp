@@ -1,6 +1,6 @@
-#include "app/remote_command.h"
+#include "cli/remote_command.h"
 
-#include "app/remote_values.h"
+#include "scripting/remote_values.h"
 
 namespace remote {
 

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "platform/qt/log_categories.h"
 
 #include "platform/log.h"
 

@@ -1,13 +1,13 @@
-#include "app/bus_interface.h"
+#include "desktop/bus_interface.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTimer>
 
 #include "app/CLumora20Dlg.h"
-#include "app/night_watch.h"
-#include "app/remote_values.h"
-#include "app/session_bus.h"
+#include "desktop/night_watch.h"
+#include "scripting/remote_values.h"
+#include "desktop/session_bus.h"
 #include "lighting/reports.h"
 #include "platform/os_version.h"
 
