@@ -4,10 +4,10 @@
 #include <QSocketNotifier>
 
 #include "app/CLumora20Dlg.h"
+#include "cli/remote_client.h"
 #include "desktop/background_start.h"
 #include "desktop/bus_interface.h"
 #include "desktop/night_watch.h"
-#include "cli/remote_client.h"
 #include "desktop/session_bus.h"
 #include "platform/quit_signals.h"
 

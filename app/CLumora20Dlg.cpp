@@ -18,11 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/window_system.h"
 #include "app/dialogs.h"
-#include "platform/qt/log_categories.h"
 #include "app/out_buffer.h"
 #include "app/version_index.h"
+#include "app/window_system.h"
 #include "controls/mouse_delivery.h"
 #include "controls/mouse_keys.h"
 #include "controls/skin_control.h"
@@ -33,6 +32,7 @@
 #include "lighting/reports.h"
 #include "link/access_help.h"
 #include "platform/os_version.h"
+#include "platform/qt/log_categories.h"
 #include "resources/window_layout.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "accepted_ids.h"
 #include "app/CLumora20App.h"
 #include "app/demo_pad_bus.h"
-#include "platform/qt/log_categories.h"
 #include "app/product.h"
 #include "app/program_start.h"
+#include "platform/qt/log_categories.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
 

@@ -9,9 +9,9 @@
 #include <QThread>
 
 #include "app/CLumora20Dlg.h"
-#include "app/window_system.h"
 #include "app/dialogs.h"
 #include "app/out_buffer.h"
+#include "app/window_system.h"
 #include "lighting/reports.h"
 #include "platform/os_version.h"
 

@@ -3,13 +3,13 @@
 #include <QApplication>
 
 #include "app/CLumora20App.h"
-#include "platform/qt/log_categories.h"
 #include "app/product.h"
 #include "app/program_start.h"
 #include "cli/remote_client.h"
 #include "cli/remote_command.h"
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
+#include "platform/qt/log_categories.h"
 
 int main(int argc, char** argv) {
   // `lumora set|get|show|quit ...` talks to the running copy and ends.

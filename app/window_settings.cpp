@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "app/CLumora20Dlg.h"
-#include "platform/qt/log_categories.h"
 #include "lighting/color.h"
 #include "lighting/reports.h"
 #include "platform/os_version.h"
+#include "platform/qt/log_categories.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 

@@ -27,9 +27,9 @@
 #include "accepted_ids.h"
 #include "app/CLumora20Dlg.h"
 #include "desktop/bus_interface.h"
-#include "scripting/remote_values.h"
 #include "desktop/session_bus.h"
 #include "platform/sim_pad.h"
+#include "scripting/remote_values.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/bus_interface.h"
 #include "cli/remote_command.h"
-#include "scripting/remote_values.h"
+#include "desktop/bus_interface.h"
 #include "desktop/session_bus.h"
+#include "scripting/remote_values.h"
 
 namespace {
 

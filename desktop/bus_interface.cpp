@@ -6,10 +6,10 @@
 
 #include "app/CLumora20Dlg.h"
 #include "desktop/night_watch.h"
-#include "scripting/remote_values.h"
 #include "desktop/session_bus.h"
 #include "lighting/reports.h"
 #include "platform/os_version.h"
+#include "scripting/remote_values.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "app/CLumora20Dlg.h"
-#include "platform/qt/log_categories.h"
 #include "lighting/reports.h"
+#include "platform/qt/log_categories.h"
 
 namespace {
 constexpr const char* kLogindService = "org.freedesktop.login1";

@@ -9,9 +9,9 @@
 #include <QProcessEnvironment>
 #include <vector>
 
-#include "platform/qt/log_categories.h"
 #include "lumora_version.h"
 #include "platform/log.h"
+#include "platform/qt/log_categories.h"
 #include "private_run.h"
 
 namespace {
