@@ -34,7 +34,7 @@ bool CLumora20App::InitInstance() {
     // Scriptable from the session bus for the whole run (nothing happens
     // without one). Declared after the window: the interface goes first.
     SessionBus bus;
-    BusInterface busInterface(bus, dialog);
+    BusInterface busInterface(bus, dialog.Control());
     // SIGTERM, SIGINT and SIGHUP end the run as the tray's "Exit" does: the
     // icon goes, nothing is saved, and the window and its link end normally.
     plat::QuitSignals quitSignals;
@@ -47,7 +47,7 @@ bool CLumora20App::InitInstance() {
     // The lock screen, sleep and the login (nothing is watched without a
     // bus). The window is initialised first: its tray menu exists then.
     dialog.Initialise();
-    NightWatch night(dialog, bus.Connection(), dialog.SettingsFolder(),
+    NightWatch night(dialog.Control(), bus.Connection(), dialog.SettingsFolder(),
                      m_backends.preferencesFileName);
     busInterface.SetNightWatch(&night);
     dialog.m_trayMenu.addSeparator();

@@ -401,8 +401,13 @@ void CLumora20Dlg::SendLightingReport(int mode) {
                             m_intervalSlider.m_value)) {
     return;  // not a lighting mode: nothing is sent
   }
+  const uint32_t drops = m_hid.m_droppedWrites.load(std::memory_order_relaxed);
   m_hid.SendOutputReport();
+  m_offReportHandedOver = mode == kModeOff && m_hid.m_open &&
+                          m_hid.m_droppedWrites.load(std::memory_order_relaxed) == drops;
 }
+
+WindowControl& CLumora20Dlg::Control() { return m_control; }
 
 // ---- Timers ------------------------------------------------------------------
 
@@ -544,6 +549,7 @@ void CLumora20Dlg::MusicTimerProc() {
 }
 
 void CLumora20Dlg::SendMusicFrame(float level) {
+  m_offReportHandedOver = false;
   const float wheelValue = m_colorPicker.m_value;
   const int interval = m_intervalSlider.m_value;
   const Rgb left = MusicFrameColor(level, wheelValue, m_leftColor);

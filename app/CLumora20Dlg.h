@@ -33,6 +33,7 @@
 #include <string>
 
 #include "app/backends.h"
+#include "app/main_window_control.h"
 #include "app/product.h"
 #include "controls/ColorPicker.h"
 #include "controls/LED.h"
@@ -194,11 +195,12 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // One display frame in microseconds (from m_refreshRate, 1..1000 a second).
   int64_t PreviewFramePeriodUs() const;
 
-  // Called after anything that may have changed what the window shows or
-  // holds: every message handled (controls, link), the end of the pad's
-  // settle, showing, hiding and minimising. Watchers (the session-bus
-  // interface) compare the state they publish; empty: nobody watches.
-  std::function<void()> m_onStateTouched;
+  // The one way in for code outside the window (the desktop services): its
+  // clicks, its lighting as one value, the hold of the lights; its signal
+  // Changed() goes out after anything that may have changed what the window
+  // shows or holds: every message handled (controls, link), the end of the
+  // pad's settle, showing, hiding and minimising.
+  WindowControl& Control();
   // Adds items to the title strip's context menu before it opens (the
   // preferences, reachable without a tray); empty: only About.
   std::function<void(QMenu&)> m_extendContextMenu;
@@ -275,8 +277,13 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   QString m_appVersion = QStringLiteral("App Version:V" LUMORA_VERSION);
   uint8_t m_deviceReady = 0;  // 1 once the pad reported its firmware version
   // The night watch keeps the pad dark (the lock, the sleep): no music frame
-  // goes out, whatever turned Capture sound on meanwhile.
+  // goes out, whatever turned Capture sound on meanwhile, and the way in
+  // refuses every change (HoldLightsOff).
   bool m_lightsHeldOff = false;
+  // The last lighting report was the off report, and the link took it over
+  // (not dropped behind an earlier write); a music frame clears it. With the
+  // link's write ended, the pad is dark.
+  bool m_offReportHandedOver = false;
   // The pad's settle time after a version report: m_deviceReady becomes 1
   // when this single-shot timer ends. Reports that come meanwhile wait in
   // m_heldReports and are handled after it, in the order they came, as if
@@ -436,8 +443,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   Rgb ApplyZoneBlock(const uint8_t* in, std::size_t block, const ZoneView& zone);
   void OnVersionSettled();
   void NoteStateTouched() {
-    if (m_onStateTouched && !m_destroyed) m_onStateTouched();
+    if (!m_destroyed) emit m_control.Changed();
   }
+  MainWindowControl m_control{*this};
   bool m_destroyed = false;
   bool m_initialised = false;       // Initialise ran
   bool m_watchingExposure = false;  // the native window's exposure is watched

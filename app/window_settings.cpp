@@ -20,9 +20,6 @@ namespace {
 // nothing at all.
 constexpr std::size_t kDamagedBelowFields = 3;
 
-void SetChannel(int& channel, const std::optional<int32_t>& value) {
-  if (value) channel = *value;
-}
 }  // namespace
 
 std::string CLumora20Dlg::SettingsFolder() const {
@@ -35,7 +32,7 @@ const char* CLumora20Dlg::SettingsFileName() const {
 }
 
 std::optional<std::string> CLumora20Dlg::GetSettingsPath() const {
-  return SettingsPathFor(m_osIndex, SettingsFolder(), SettingsFileName());
+  return SettingsPathFor(plat::IsVersion6OrLater(m_osIndex), SettingsFolder(), SettingsFileName());
 }
 
 void CLumora20Dlg::SaveSettings() {
@@ -55,20 +52,8 @@ void CLumora20Dlg::SaveSettings() {
       return;
     }
   }
-  const Rgb wheel =
-      HsvToRgbTruncated(m_colorPicker.m_hue, m_colorPicker.m_saturation, m_colorPicker.m_value);
-  SavedSettings s;
-  s.wheelRgb = {wheel.r, wheel.g, wheel.b};
-  s.interval = m_intervalSlider.m_value;
-  s.zoneMask = m_rightSwitch.m_on + 2 * m_leftSwitch.m_on;  // the switches, not m_zoneMask
-  s.mode = m_mode;
-  s.captureSound = m_captureSwitch.m_on;
-  s.leftColor = {m_leftColor.r, m_leftColor.g, m_leftColor.b};
-  s.rightColor = {m_rightColor.r, m_rightColor.g, m_rightColor.b};
-  s.leftMode = m_leftMode;
-  s.rightMode = m_rightMode;
-  s.leftInterval = m_leftInterval;
-  s.rightInterval = m_rightInterval;
+  // The record keeps the zone switches, not m_zoneMask (the lighting's zones).
+  const SavedSettings s = SavedSettingsOf(m_control.CurrentLighting());
   if (const SettingsIoError error = WriteSettingsLine(*path, FormatFullRecord(s))) {
     // The old file is still there; the close goes on to its question.
     qCWarning(lcSettings, "the settings could not be saved to %s: %s", path->c_str(),
@@ -137,25 +122,27 @@ void CLumora20Dlg::RestoreSettings() {
   // record gives only those before its first missing field, and the file is
   // left as it is (the next close rewrites it whole).
   const RestoredSettings r = ReadSettingsRecord(fields);
-  SetChannel(m_leftColor.r, r.leftColor[0]);
-  SetChannel(m_leftColor.g, r.leftColor[1]);
-  SetChannel(m_leftColor.b, r.leftColor[2]);
-  SetChannel(m_rightColor.r, r.rightColor[0]);
-  SetChannel(m_rightColor.g, r.rightColor[1]);
-  SetChannel(m_rightColor.b, r.rightColor[2]);
-  SetChannel(m_leftMode, r.leftMode);
-  SetChannel(m_rightMode, r.rightMode);
-  SetChannel(m_leftInterval, r.leftInterval);
-  SetChannel(m_rightInterval, r.rightInterval);
+  // Read into the lighting the window holds now (the record's zone mask
+  // over m_zoneMask, not the switches: a mask the switches cannot show is
+  // kept as the record has it), then shown item by item.
+  Lighting l = m_control.CurrentLighting();
+  l.zoneMask = m_zoneMask;
+  ReadIntoLighting(r, l);
+  m_leftColor = l.left.color;
+  m_rightColor = l.right.color;
+  m_leftMode = l.left.mode;
+  m_rightMode = l.right.mode;
+  m_leftInterval = l.left.interval;
+  m_rightInterval = l.right.interval;
   if (r.interval) {
-    m_intervalSlider.ShowValue(*r.interval);
+    m_intervalSlider.ShowValue(l.interval);
   }
   if (r.zoneMask) {
-    m_zoneMask = *r.zoneMask;
+    m_zoneMask = l.zoneMask;
     ShowZoneSwitches(m_zoneMask);
   }
   if (r.mode) {
-    m_mode = *r.mode;
+    m_mode = l.mode;
     ShowModeButtons(m_mode);
   }
   if (r.captureSound) ApplyCaptureSoundSetting(*r.captureSound);

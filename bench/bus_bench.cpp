@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   backends.publicFolder = [] { return std::string(); };  // no settings file
   CLumora20Dlg window(backends);
   SessionBus bus;
-  BusInterface busInterface(bus, window);
+  BusInterface busInterface(bus, window.Control());
   if (!bus.Export()) {
     std::fprintf(stderr, "no session bus of its own: run under dbus-run-session\n");
     return 2;

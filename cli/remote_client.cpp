@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "cli/remote_command.h"
-#include "desktop/bus_interface.h"
-#include "desktop/session_bus.h"
+#include "scripting/bus_names.h"
 #include "scripting/remote_values.h"
 
 namespace {

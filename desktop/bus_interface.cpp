@@ -2,13 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QTimer>
 
-#include "app/CLumora20Dlg.h"
 #include "desktop/night_watch.h"
 #include "desktop/session_bus.h"
 #include "lighting/reports.h"
-#include "platform/os_version.h"
 #include "scripting/remote_values.h"
 
 namespace {
@@ -23,54 +20,61 @@ const QString kMusicHoldsMode = QStringLiteral(
     "switched off (SetMusicMode false)");
 const QString kPadAbsent = QStringLiteral(
     "the pad is not connected: the window's controls are disabled until it is plugged in");
+const QString kIntervalDisabled = QStringLiteral(
+    "the Interval slider is disabled while the lights are off, in Bright and in "
+    "music mode; choose flash, breathe, auto1 or auto2 first");
+const QString kHeldOff = QStringLiteral(
+    "the lights are held off while the screen is locked or the computer sleeps: a change now "
+    "would be undone when they come back, so none is made");
 
 }  // namespace
 
-QVariantMap WindowProperties(CLumora20Dlg& w) {
+QVariantMap WindowProperties(const WindowControl& window) {
+  const Lighting l = window.CurrentLighting();
+  const WindowStatus s = window.Status();
   QVariantMap p;
-  p[QStringLiteral("Connected")] = w.m_stateLamp.m_on == 1;
-  // Shown (as in the About dialog) once the pad has settled after its
-  // version report.
-  p[QStringLiteral("FirmwareVersion")] =
-      w.m_deviceReady ? w.m_firmwareMajor + QLatin1Char('.') + w.m_firmwareMinor : QString();
-  p[QStringLiteral("Mode")] = Q(remote::ModeName(w.m_mode));
-  p[QStringLiteral("Zones")] = Q(remote::ZonesName(w.m_zoneMask));
-  p[QStringLiteral("LeftColor")] = QString::fromStdString(remote::FormatColor(w.m_leftColor));
-  p[QStringLiteral("RightColor")] = QString::fromStdString(remote::FormatColor(w.m_rightColor));
-  p[QStringLiteral("Brightness")] = static_cast<uint>(w.m_brightnessSlider.m_value);
-  p[QStringLiteral("Interval")] = static_cast<uint>(w.m_intervalSlider.m_value);
-  p[QStringLiteral("LightsOn")] = w.m_powerButton.m_on == 1;
-  p[QStringLiteral("MusicMode")] = w.m_captureSwitch.m_on == 1;
-  p[QStringLiteral("WindowVisible")] = w.isVisible() && !w.isMinimized();
+  p[QStringLiteral("Connected")] = s.connected;
+  p[QStringLiteral("FirmwareVersion")] = s.firmwareVersion;
+  p[QStringLiteral("Mode")] = Q(remote::ModeName(l.mode));
+  p[QStringLiteral("Zones")] = Q(remote::ZonesName(l.zoneMask));
+  p[QStringLiteral("LeftColor")] = QString::fromStdString(remote::FormatColor(l.left.color));
+  p[QStringLiteral("RightColor")] = QString::fromStdString(remote::FormatColor(l.right.color));
+  p[QStringLiteral("Brightness")] = static_cast<uint>(l.brightness);
+  p[QStringLiteral("Interval")] = static_cast<uint>(l.interval);
+  p[QStringLiteral("LightsOn")] = l.LightsOn();
+  p[QStringLiteral("MusicMode")] = l.captureSound;
+  p[QStringLiteral("WindowVisible")] = s.windowVisible;
   return p;
 }
 
-BusInterface::BusInterface(SessionBus& bus, CLumora20Dlg& window)
+BusInterface::BusInterface(SessionBus& bus, WindowControl& window)
     : QDBusAbstractAdaptor(bus.Root()), m_bus(bus), m_window(window) {
-  m_window.m_onStateTouched = [this] { Publish(); };
+  connect(&m_window, &WindowControl::Changed, this, [this] { Publish(); });
 }
 
-BusInterface::~BusInterface() { m_window.m_onStateTouched = nullptr; }
-
-bool BusInterface::Connected() const { return m_window.m_stateLamp.m_on == 1; }
-QString BusInterface::FirmwareVersion() const {
-  return WindowProperties(m_window)[QStringLiteral("FirmwareVersion")].toString();
+bool BusInterface::Connected() const { return m_window.Status().connected; }
+QString BusInterface::FirmwareVersion() const { return m_window.Status().firmwareVersion; }
+QString BusInterface::Mode() const {
+  return WindowProperties(m_window)[QStringLiteral("Mode")].toString();
 }
-QString BusInterface::Mode() const { return Q(remote::ModeName(m_window.m_mode)); }
-QString BusInterface::Zones() const { return Q(remote::ZonesName(m_window.m_zoneMask)); }
+QString BusInterface::Zones() const {
+  return Q(remote::ZonesName(m_window.CurrentLighting().zoneMask));
+}
 QString BusInterface::LeftColor() const {
-  return QString::fromStdString(remote::FormatColor(m_window.m_leftColor));
+  return QString::fromStdString(remote::FormatColor(m_window.CurrentLighting().left.color));
 }
 QString BusInterface::RightColor() const {
-  return QString::fromStdString(remote::FormatColor(m_window.m_rightColor));
+  return QString::fromStdString(remote::FormatColor(m_window.CurrentLighting().right.color));
 }
 uint BusInterface::Brightness() const {
-  return static_cast<uint>(m_window.m_brightnessSlider.m_value);
+  return static_cast<uint>(m_window.CurrentLighting().brightness);
 }
-uint BusInterface::Interval() const { return static_cast<uint>(m_window.m_intervalSlider.m_value); }
-bool BusInterface::LightsOn() const { return m_window.m_powerButton.m_on == 1; }
-bool BusInterface::MusicMode() const { return m_window.m_captureSwitch.m_on == 1; }
-bool BusInterface::WindowVisible() const { return m_window.isVisible() && !m_window.isMinimized(); }
+uint BusInterface::Interval() const {
+  return static_cast<uint>(m_window.CurrentLighting().interval);
+}
+bool BusInterface::LightsOn() const { return m_window.CurrentLighting().LightsOn(); }
+bool BusInterface::MusicMode() const { return m_window.CurrentLighting().captureSound; }
+bool BusInterface::WindowVisible() const { return m_window.Status().windowVisible; }
 
 void BusInterface::SetNightWatch(NightWatch* night) {
   m_night = night;
@@ -110,43 +114,32 @@ void BusInterface::Publish() {
 
 bool BusInterface::Fail(const char* name, const QString& message) {
   if (m_bus.Root()->calledFromDBus()) {
-    m_bus.Root()->sendErrorReply(QStringLiteral("org.lumora.Lumora1.Error.") + QLatin1String(name),
-                                 message);
+    m_bus.Root()->sendErrorReply(QLatin1String(kBusErrorPrefix) + QLatin1String(name), message);
   }
   return false;
 }
 
-// ---- Clicks --------------------------------------------------------------------
-
-bool BusInterface::ClickZones(int mask) {
-  Switch1* const switches[2] = {&m_window.m_leftSwitch, &m_window.m_rightSwitch};
-  const bool want[2] = {(mask & kZoneMaskLeft) != 0, (mask & kZoneMaskRight) != 0};
-  for (Switch1* s : switches) {
-    if (!s->isEnabled()) return Fail("NotConnected", kPadAbsent);
+void BusInterface::Refused(Refusal why) {
+  switch (why) {
+    case Refusal::kNone:
+      return;
+    case Refusal::kNotConnected:
+      Fail("NotConnected", kPadAbsent);
+      return;
+    case Refusal::kMusicHoldsMode:
+      Fail("Busy", kMusicHoldsMode);
+      return;
+    case Refusal::kDisabled:
+      Fail("Disabled", kIntervalDisabled);
+      return;
+    case Refusal::kNotSupported:
+      // The window would answer with a message box; a script gets the text.
+      Fail("NotSupported", QStringLiteral("Current system is not supported!"));
+      return;
+    case Refusal::kHeldOff:
+      Fail("HeldOff", kHeldOff);
+      return;
   }
-  // As a user goes from one zone to the other: the new zone's switch on
-  // first, then the old one's off (the window never lets the last one go).
-  for (bool turnOn : {true, false}) {
-    for (int i = 0; i < 2; ++i) {
-      Switch1& s = *switches[i];
-      if (want[i] != turnOn || (s.m_on == 1) == turnOn) continue;
-      s.m_on = turnOn ? 1 : 0;  // the switch flips at the press
-      s.Refresh();
-      s.NotifyMainWindow(MSG_SWITCH1_TOGGLED, s.m_on);
-    }
-  }
-  return true;
-}
-
-bool BusInterface::ClickLights(bool on) {
-  MyButton2& toggle = m_window.m_powerButton;
-  if (!toggle.isEnabled()) return Fail("NotConnected", kPadAbsent);
-  if (m_window.m_captureSwitch.m_on) return Fail("Busy", kMusicHoldsMode);
-  if ((toggle.m_on == 1) == on) return true;  // already so: nothing to click
-  toggle.m_on = on ? 1 : 0;                   // the toggle flips at the release
-  toggle.NotifyMainWindow(MSG_BUTTON2_TOGGLED, toggle.m_on);
-  toggle.Refresh();
-  return true;
 }
 
 // ---- Methods -------------------------------------------------------------------
@@ -158,22 +151,7 @@ void BusInterface::SetMode(const QString& mode) {
                                 .arg(mode, QString::fromStdString(remote::ModeList())));
     return;
   }
-  if (*code == kModeOff) {
-    ClickLights(false);
-    return;
-  }
-  MyButton1& button = m_window.m_modeButtons[static_cast<std::size_t>(*code - kModeBright)];
-  if (!button.isEnabled()) {
-    Fail("NotConnected", kPadAbsent);
-    return;
-  }
-  if (m_window.m_captureSwitch.m_on) {
-    Fail("Busy", kMusicHoldsMode);
-    return;
-  }
-  button.m_pressed = 1;  // the mode button clicks at the press
-  button.Refresh();
-  button.NotifyMainWindow(MSG_BUTTON1_CLICKED, 0);
+  Refused(m_window.ClickMode(*code));
 }
 
 void BusInterface::SetColor(const QString& color, const QString& zones) {
@@ -192,19 +170,7 @@ void BusInterface::SetColor(const QString& color, const QString& zones) {
       return;
     }
   }
-  ColorPicker& wheel = m_window.m_colorPicker;
-  if (!wheel.isEnabled()) {
-    Fail("NotConnected", kPadAbsent);
-    return;
-  }
-  if (mask && !ClickZones(*mask)) return;
-  // The wheel is placed on the colour as a restore places it (the brightness
-  // slider shows its value), but so that the wheel's own rounding gives the
-  // colour back exactly; then the wheel's pick message.
-  wheel.SetExactColor(rgb->r, rgb->g, rgb->b);
-  m_window.ShowWheelBrightness();
-  wheel.Refresh();
-  wheel.NotifyMainWindow(MSG_COLOR_PICKED, wheel.PackedColor());
+  Refused(m_window.PickColor(*rgb, mask));
 }
 
 void BusInterface::SetZones(const QString& zones) {
@@ -214,7 +180,7 @@ void BusInterface::SetZones(const QString& zones) {
                                 .arg(zones, QString::fromStdString(remote::ZoneList())));
     return;
   }
-  ClickZones(*mask);
+  Refused(m_window.SetZones(*mask));
 }
 
 void BusInterface::SetBrightness(uint brightness) {
@@ -223,13 +189,7 @@ void BusInterface::SetBrightness(uint brightness) {
          QStringLiteral("brightness: %1 is not a whole number 0..100").arg(brightness));
     return;
   }
-  MySlider3& slider = m_window.m_brightnessSlider;
-  if (!slider.isEnabled()) {
-    Fail("NotConnected", kPadAbsent);
-    return;
-  }
-  slider.ShowValue(static_cast<int>(brightness));
-  slider.NotifyMainWindow(MSG_SLIDER_MOVED, slider.m_value);
+  Refused(m_window.MoveBrightness(static_cast<int>(brightness)));
 }
 
 void BusInterface::SetInterval(uint interval) {
@@ -238,44 +198,15 @@ void BusInterface::SetInterval(uint interval) {
          QStringLiteral("interval: %1 is not a whole number 0..255").arg(interval));
     return;
   }
-  MySlider3& slider = m_window.m_intervalSlider;
-  if (!slider.isEnabled()) {
-    Fail("NotConnected", kPadAbsent);
-    return;
-  }
-  if (slider.m_enabled != 1) {
-    Fail("Disabled", QStringLiteral("the Interval slider is disabled while the lights are off, "
-                                    "in Bright and in music mode; choose flash, breathe, auto1 "
-                                    "or auto2 first"));
-    return;
-  }
-  slider.ShowValue(static_cast<int>(interval));
-  slider.NotifyMainWindow(MSG_SLIDER_MOVED, slider.m_value);
+  Refused(m_window.MoveInterval(static_cast<int>(interval)));
 }
 
-void BusInterface::SetLightsOn(bool on) { ClickLights(on); }
+void BusInterface::SetLightsOn(bool on) { Refused(m_window.SetLights(on)); }
 
-void BusInterface::SetMusicMode(bool on) {
-  Switch2& capture = m_window.m_captureSwitch;
-  if (!capture.isEnabled()) {
-    Fail("NotConnected", kPadAbsent);
-    return;
-  }
-  if (!plat::IsVersion6OrLater(m_window.m_osIndex)) {
-    // The window would answer with a message box; a script gets the text.
-    Fail("NotSupported", QStringLiteral("Current system is not supported!"));
-    return;
-  }
-  if ((capture.m_on == 1) == on) return;
-  capture.m_on = on ? 1 : 0;
-  capture.Refresh();
-  capture.NotifyMainWindow(MSG_SWITCH2_TOGGLED, capture.m_on);
-}
+void BusInterface::SetMusicMode(bool on) { Refused(m_window.SetCaptureSound(on)); }
 
-void BusInterface::ShowWindow() { m_window.ShowFromTray(); }
+void BusInterface::ShowWindow() { m_window.ShowWindow(); }
 
-void BusInterface::Quit() {
-  // As the tray menu's Exit: at once, nothing saved, no question. After
-  // this call's reply has gone out.
-  QTimer::singleShot(0, &m_window, [w = &m_window] { w->OnTrayExit(); });
-}
+// As the tray menu's Exit: at once, nothing saved, no question. After this
+// call's reply has gone out.
+void BusInterface::Quit() { m_window.Quit(); }

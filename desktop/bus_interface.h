@@ -1,16 +1,19 @@
 // The scripting interface org.lumora.Lumora1 on the session bus, at
 // kBusObjectPath under kBusServiceName (session_bus.h).
 //
-// A call is a click: each method does to the window's control what the
-// user's click does (the control's own state first, then the control's own
-// message into the window's handling), so the window, the preview, the pad
-// and the saved record agree, and what the window refuses is refused:
+// A call is a click, made through the window's one way in (WindowControl):
+// each method does to the window's control what the user's click does, so
+// the window, the preview, the pad and the saved record agree, and what the
+// window refuses is refused:
 //   NotConnected     the pad is absent, so the control is disabled
 //   Busy             music mode is on: the mode buttons and the lights switch
 //                    reset themselves and do nothing
 //   Disabled         the Interval slider is disabled (lights off, Bright,
 //                    music mode) and ignores the mouse
 //   NotSupported     music mode is not available on this system
+//   HeldOff          the lights are held off (the screen is locked, the
+//                    computer asleep): a change now would be undone when they
+//                    come back, so none is made
 //   InvalidArgument  a value the control cannot take (the message names the
 //                    argument and what is accepted)
 // each as org.lumora.Lumora1.Error.<name>. The read-only properties follow
@@ -21,14 +24,14 @@
 #include <QVariantMap>
 #include <optional>
 
-class CLumora20Dlg;
+#include "desktop/window_control.h"
+#include "scripting/bus_names.h"
+
 class NightWatch;
 class SessionBus;
 
-inline constexpr const char* kBusInterfaceName = "org.lumora.Lumora1";
-
 // Every property's current value, by its interface name.
-QVariantMap WindowProperties(CLumora20Dlg& window);
+QVariantMap WindowProperties(const WindowControl& window);
 
 class BusInterface : public QDBusAbstractAdaptor {
   Q_OBJECT
@@ -50,10 +53,9 @@ class BusInterface : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool StartAtLogin READ StartAtLogin WRITE SetStartAtLogin)
 
  public:
-  // Made as a child of bus.Root(), before bus.Export(); watches `window`
-  // (its m_onStateTouched) for as long as both live.
-  BusInterface(SessionBus& bus, CLumora20Dlg& window);
-  ~BusInterface() override;
+  // Made as a child of bus.Root(), before bus.Export(); publishes at every
+  // Changed() of `window`, which must outlive it.
+  BusInterface(SessionBus& bus, WindowControl& window);
 
   bool Connected() const;
   QString FirmwareVersion() const;
@@ -94,12 +96,11 @@ class BusInterface : public QDBusAbstractAdaptor {
   // Answers the call with org.lumora.Lumora1.Error.<name>; returns false so
   // callers can `return Fail(...)` from a check.
   bool Fail(const char* name, const QString& message);
-  // The clicks; each returns false after answering the call with an error.
-  bool ClickZones(int mask);
-  bool ClickLights(bool on);
+  // Answers the call with the error that says why the window refused.
+  void Refused(Refusal why);
 
   SessionBus& m_bus;
-  CLumora20Dlg& m_window;
+  WindowControl& m_window;
   std::optional<QVariantMap> m_published;
   NightWatch* m_night = nullptr;
 };

@@ -8,12 +8,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <cstdint>
 #include <cstring>
 
-#include "app/CLumora20Dlg.h"
 #include "lighting/reports.h"
 #include "platform/qt/log_categories.h"
 
@@ -38,16 +36,17 @@ constexpr ScreenSaver kScreenSavers[] = {
 // After a resume the lighting goes to the pad at once and once more this
 // much later: a pad that is still starting on the USB bus may miss the first.
 constexpr int kResumeResendMs = 2000;
-// The off report that the link dropped behind an earlier write still under
-// way (the last music frame, on a loaded machine) goes again every so often
-// until the link takes it, for at most this long: the pad must not stay lit.
-constexpr int kOffAgainPauseMs = 10;
-constexpr int kOffAgainForMs = 1000;
+// Before a sleep the pad must be dark: how often we look whether it has
+// taken the off report, and how long at most the sleep waits for it (within
+// logind's own bound on a delay lock, 5 s by default; a pad still settling
+// after a replug is given most of that).
+constexpr int kSleepDarkPollMs = 10;
+constexpr int kSleepDarkWaitMs = 3000;
 
 QString L(const char* text) { return QString::fromLatin1(text); }
 }  // namespace
 
-NightWatch::NightWatch(CLumora20Dlg& window, QDBusConnection session, std::string configFolder,
+NightWatch::NightWatch(WindowControl& window, QDBusConnection session, std::string configFolder,
                        std::string preferencesFileName)
     : m_window(window),
       m_session(std::move(session)),
@@ -69,17 +68,15 @@ NightWatch::NightWatch(CLumora20Dlg& window, QDBusConnection session, std::strin
   }
   // Every change of the window (a report from the pad, a plug, a click)
   // may light what a hold keeps dark, or let the kept lighting come back.
-  m_previousTouched = m_window.m_onStateTouched;
-  m_window.m_onStateTouched = [this] {
-    if (m_previousTouched) m_previousTouched();
+  connect(&m_window, &WindowControl::Changed, this, [this] {
     if (!m_acting && (m_held || m_kept)) QTimer::singleShot(0, this, [this] { Reconcile(); });
-  };
+  });
   WatchSessionBus();
   WatchSystemBus();
 }
 
 NightWatch::~NightWatch() {
-  m_window.m_onStateTouched = m_previousTouched;
+  if (m_held) m_window.HoldLightsOff(false);
   m_inhibitor = QDBusUnixFileDescriptor();
   QDBusConnection::disconnectFromBus(QStringLiteral("lumora-system"));
 }
@@ -190,27 +187,27 @@ void NightWatch::OnPrepareForSleep(bool start) {
 void NightWatch::HandleSleep(bool start) {
   if (start) {
     if (!m_preferences.lightsOffWhileAsleep) return;
-    // The off report has been handed to the link when this returns, behind
-    // nothing but the write before it (the link waits for each write, at
-    // most 50 ms; music mode's end waits 100 ms more; a report dropped
-    // behind a late write goes again, for at most 1 s): well inside
-    // logind's 5 s delay. Only then may the sleep go on.
+    // The sleep goes on once the pad is dark, not merely once the off report
+    // was handed to the link: a pad still settling after a replug gets it
+    // only after its settle, and a write may outlast the link's own wait.
+    m_darkenedForSleep = false;
     Hold(kAsleep);
-    DropInhibitor();
+    WaitDarkThenSleep();
     return;
   }
+  m_sleepWaiting = false;
   const bool wasHeld = (m_held & kAsleep) != 0;
   if (m_preferences.lightsOffWhileAsleep) TakeInhibitor();
   if (!wasHeld) return;  // nothing was done before the sleep: nothing to undo
-  const bool bringsBack = m_kept && (m_kept->lit || m_kept->music);
+  const bool bringsBack = m_kept && (m_kept->LightsOn() || m_kept->captureSound);
   Release(kAsleep);
   // The pad may have lost its lighting with the machine's power: what the
   // window holds goes to it now (through the toggle when the lights come
   // back, else as it is, unless a lock still keeps it dark) and once more
   // when a pad still starting on the USB bus can take it.
-  if (!m_held && !bringsBack) ResendLighting();
+  if (!m_held && !bringsBack) m_window.ResendLighting();
   QTimer::singleShot(kResumeResendMs, this, [this] {
-    if (!m_held && !m_kept) ResendLighting();
+    if (!m_held && !m_kept) m_window.ResendLighting();
   });
 }
 
@@ -218,141 +215,89 @@ void NightWatch::HandleSleep(bool start) {
 
 void NightWatch::Hold(int reason) {
   if (m_held & reason) return;
-  if (!m_held && !m_kept) m_kept = TakeLighting();
+  if (!m_held && !m_kept) m_kept = m_window.CurrentLighting();
   m_held |= reason;
-  m_window.m_lightsHeldOff = true;
+  m_window.HoldLightsOff(true);
   Reconcile();
 }
 
 void NightWatch::Release(int reason) {
   if (!(m_held & reason)) return;
   m_held &= ~reason;
-  m_window.m_lightsHeldOff = m_held != 0;
+  m_window.HoldLightsOff(m_held != 0);
   Reconcile();
 }
 
-bool NightWatch::PadReady() const {
-  return m_window.m_powerButton.isEnabled() && m_window.m_deviceReady;
-}
+bool NightWatch::PadReady() const { return m_window.Status().padReady; }
 
 void NightWatch::Reconcile() {
   if (m_acting || !PadReady()) return;  // an absent or settling pad: again after its reports
   if (m_held) {
-    if (m_window.m_captureSwitch.m_on || m_window.m_powerButton.m_on) TurnOff();
+    const Lighting now = m_window.CurrentLighting();
+    if (now.captureSound || now.LightsOn()) {
+      m_acting = true;
+      m_window.TurnDark();
+      m_acting = false;
+      if (m_held & kAsleep) m_darkenedForSleep = true;
+    }
     return;
   }
   if (!m_kept) return;
   const Lighting kept = *m_kept;
   m_kept.reset();
-  if (kept.lit || kept.music) BringBack(kept);
-}
-
-NightWatch::Lighting NightWatch::TakeLighting() const {
-  const CLumora20Dlg& w = m_window;
-  Lighting l;
-  l.music = w.m_captureSwitch.m_on == 1;
-  l.lit = !l.music && w.m_powerButton.m_on == 1;
-  // In music mode m_savedMode keeps the mode that comes back after it.
-  l.mode = l.music ? w.m_savedMode : w.m_mode;
-  l.zoneMask = w.m_zoneMask;
-  l.hue = w.m_colorPicker.m_hue;
-  l.saturation = w.m_colorPicker.m_saturation;
-  l.value = w.m_colorPicker.m_value;
-  l.hueMarker = w.m_colorPicker.m_hueMarker;
-  l.satMarker = w.m_colorPicker.m_satMarker;
-  l.brightness = w.m_brightnessSlider.m_value;
-  l.interval = w.m_intervalSlider.m_value;
-  l.leftColor = w.m_leftColor;
-  l.rightColor = w.m_rightColor;
-  l.leftMode = w.m_leftMode;
-  l.rightMode = w.m_rightMode;
-  l.leftInterval = w.m_leftInterval;
-  l.rightInterval = w.m_rightInterval;
-  return l;
-}
-
-void NightWatch::TurnOff() {
-  m_acting = true;
-  CLumora20Dlg& w = m_window;
-  const uint32_t dropsBefore = w.m_hid.m_droppedWrites.load(std::memory_order_relaxed);
-  if (w.m_captureSwitch.m_on) {
-    // Capture sound off first (the music frames stop); it would bring back
-    // the mode kept under it, so that mode is set aside for the moment: the
-    // switch's own road then ends dark and sends the off report.
-    const int underMusic = w.m_savedMode;
-    w.m_savedMode = kModeOff;
-    w.m_captureSwitch.m_on = 0;
-    w.m_captureSwitch.Refresh();
-    w.m_captureSwitch.NotifyMainWindow(MSG_SWITCH2_TOGGLED, 0);
-    w.m_savedMode = underMusic;
+  if (kept.LightsOn() || kept.captureSound) {
+    m_acting = true;
+    m_window.Apply(kept);
+    m_acting = false;
   }
-  if (w.m_powerButton.m_on) {
-    w.m_powerButton.m_on = 0;  // the toggle flips at the release
-    w.m_powerButton.NotifyMainWindow(MSG_BUTTON2_TOGGLED, 0);
-    w.m_powerButton.Refresh();
-  }
-  // Both roads send one report, the off report; the link drops it when an
-  // earlier write is still under way (a music frame that the writer has not
-  // finished on a loaded machine): that frame would then be the pad's last
-  // word, lit while the screen is locked.
-  if (w.m_hid.m_droppedWrites.load(std::memory_order_relaxed) != dropsBefore) SendOffAgain();
-  m_acting = false;
 }
 
-void NightWatch::SendOffAgain() {
-  CLumora20Dlg& w = m_window;
-  QElapsedTimer since;
-  since.start();
-  while (since.elapsed() < kOffAgainForMs) {
-    QThread::msleep(kOffAgainPauseMs);
-    const uint32_t drops = w.m_hid.m_droppedWrites.load(std::memory_order_relaxed);
-    w.SendLightingReport(kModeOff);
-    // Handed over: written after the earlier write, and nothing follows it.
-    if (w.m_hid.m_droppedWrites.load(std::memory_order_relaxed) == drops) return;
-  }
-  qCWarning(lcNight, "the pad took no off report within %d ms: it may stay lit", kOffAgainForMs);
+void NightWatch::WaitDarkThenSleep() {
+  QElapsedTimer clock;
+  clock.start();
+  m_sleepWaiting = true;
+  auto* poll = new QTimer(this);
+  poll->setInterval(kSleepDarkPollMs);
+  connect(poll, &QTimer::timeout, this, [this, poll, clock] {
+    const qint64 waited = clock.elapsed();
+    QString why;
+    const WindowStatus status = m_window.Status();
+    const Lighting now = m_window.CurrentLighting();
+    if (!m_sleepWaiting || !(m_held & kAsleep)) {
+      // The machine woke (or the preference went off) first: nothing to give
+      // back, and the lock taken since must stay.
+      poll->stop();
+      poll->deleteLater();
+      return;
+    }
+    if (!status.connected) {
+      why = QStringLiteral("no pad is connected");
+    } else if (m_darkenedForSleep && m_window.PadTookOffReport()) {
+      why = QStringLiteral("the pad took the off report after %1 ms").arg(waited);
+    } else if (!m_darkenedForSleep && status.padReady && !now.LightsOn() && !now.captureSound) {
+      why = QStringLiteral("the pad's lights were off already");
+    } else if (waited >= kSleepDarkWaitMs) {
+      why = QStringLiteral("the pad had not taken the off report after %1 ms: it may stay lit")
+                .arg(kSleepDarkWaitMs);
+    } else {
+      return;  // look again
+    }
+    poll->stop();
+    poll->deleteLater();
+    m_sleepWaiting = false;
+    SleepMayGoOn(why);
+  });
+  poll->start();
 }
 
-void NightWatch::BringBack(const Lighting& l) {
-  m_acting = true;
-  CLumora20Dlg& w = m_window;
-  // A report of the pad's own state (a replug, a pad that forgot) may have
-  // changed what the window holds meanwhile: the user's lighting first.
-  w.m_zoneMask = l.zoneMask;
-  w.ShowZoneSwitches(l.zoneMask);
-  w.m_colorPicker.m_hue = l.hue;
-  w.m_colorPicker.m_saturation = l.saturation;
-  w.m_colorPicker.m_value = l.value;
-  w.m_colorPicker.m_hueMarker = l.hueMarker;
-  w.m_colorPicker.m_satMarker = l.satMarker;
-  w.m_colorPicker.Refresh();
-  w.m_brightnessSlider.ShowValue(l.brightness);
-  w.m_intervalSlider.ShowValue(l.interval);
-  w.m_leftColor = l.leftColor;
-  w.m_rightColor = l.rightColor;
-  w.m_leftMode = l.leftMode;
-  w.m_rightMode = l.rightMode;
-  w.m_leftInterval = l.leftInterval;
-  w.m_rightInterval = l.rightInterval;
-  if (l.music) {
-    // Capture sound on keeps the window's mode as the one to come back to.
-    w.m_mode = l.mode;
-    w.m_captureSwitch.m_on = 1;
-    w.m_captureSwitch.Refresh();
-    w.m_captureSwitch.NotifyMainWindow(MSG_SWITCH2_TOGGLED, 1);
+void NightWatch::SleepMayGoOn(const QString& why) {
+  if (m_darkenedForSleep && !m_window.PadTookOffReport() && m_window.Status().connected) {
+    qCWarning(lcNight, "before the sleep: %s; the sleep goes on", qPrintable(why));
   } else {
-    w.m_savedMode = l.mode;
-    w.m_powerButton.m_on = 1;
-    w.m_powerButton.NotifyMainWindow(MSG_BUTTON2_TOGGLED, 1);
-    w.m_powerButton.Refresh();
+    qCInfo(lcNight, "before the sleep: %s; the sleep may go on", qPrintable(why));
   }
-  m_acting = false;
-}
-
-void NightWatch::ResendLighting() {
-  // Music frames go out every 30 ms by themselves.
-  if (!PadReady() || m_window.m_captureSwitch.m_on) return;
-  m_window.SendLightingReport(m_window.m_mode);
+  DropInhibitor();
+  emit ReadyForSleep(why);
 }
 
 // ---- logind's delay lock ----------------------------------------------------------

@@ -7,9 +7,11 @@
 //        delay inhibitor lock held so the pad is dark before the machine sleeps;
 //   "Start at login"                          the autostart entry in
 //        $XDG_CONFIG_HOME/autostart (its presence is the state).
-// The lights go off and come back through the window's own lights toggle
-// (and Capture sound), so the window, the preview and the saved record show
-// what the pad shows. Without a bus, logind or a screen saver the program runs
+// The lights go off and come back through the window's way in (its own
+// lights toggle and Capture sound), so the window, the preview and the saved
+// record show what the pad shows; while they are held off, the way in
+// refuses changes from elsewhere (a script's change would be undone when
+// they come back). Without a bus, logind or a screen saver the program runs
 // as before; what cannot be watched is said once at info level (lumora.night).
 #pragma once
 #include <QAction>
@@ -24,11 +26,9 @@
 #include <optional>
 #include <string>
 
-#include "controls/ColorPicker.h"
-#include "lighting/color.h"
+#include "desktop/window_control.h"
+#include "lighting/lighting.h"
 #include "settings/preferences_file.h"
-
-class CLumora20Dlg;
 
 inline constexpr const char* kLightsOffLockedText = "Lights off while the screen is locked";
 inline constexpr const char* kLightsOffAsleepText = "Lights off while the computer sleeps";
@@ -42,7 +42,7 @@ class NightWatch : public QObject {
   // `session` is the program's one session-bus connection (maybe not
   // connected); the system bus is a connection of this object's own.
   // `preferencesFileName` empty: kPreferencesFileName.
-  NightWatch(CLumora20Dlg& window, QDBusConnection session, std::string configFolder,
+  NightWatch(WindowControl& window, QDBusConnection session, std::string configFolder,
              std::string preferencesFileName = {});
   ~NightWatch() override;
 
@@ -68,6 +68,12 @@ class NightWatch : public QObject {
   bool WatchesLogind() const { return m_logind; }
   bool HoldsSleepInhibitor() const { return m_inhibitor.isValid(); }
 
+ signals:
+  // A sleep may go on: the pad took the off report, no pad is there, its
+  // lights were off already, or the bounded wait ended (`why` says which).
+  // The sleep delay lock is given back at the same moment.
+  void ReadyForSleep(const QString& why);
+
  private slots:
   void OnScreenSaverActiveChanged(bool active);
   void OnSessionLock();
@@ -79,18 +85,6 @@ class NightWatch : public QObject {
  private:
   // Why the lights are held off now (bits); 0: not held.
   enum Reason { kLocked = 1, kAsleep = 2 };
-  // The user's lighting when the hold began: what comes back at the end.
-  struct Lighting {
-    bool lit = false;    // the lights toggle was on
-    bool music = false;  // Capture sound was on
-    int mode = 0;        // the mode to come back to (1..5), or 0
-    int zoneMask = 0;
-    float hue = 0, saturation = 0, value = 0;
-    WheelMarker hueMarker{0, 0, 0, 0}, satMarker{0, 0, 0, 0};
-    int brightness = 0, interval = 0;
-    Rgb leftColor, rightColor;
-    int leftMode = 0, rightMode = 0, leftInterval = 0, rightInterval = 0;
-  };
 
   void WatchSessionBus();
   void WatchSystemBus();
@@ -104,26 +98,20 @@ class NightWatch : public QObject {
   // absent or still settling (called again after every change of the window).
   void Reconcile();
   bool PadReady() const;
-  Lighting TakeLighting() const;
-  void TurnOff();
-  // The off report once more, until the link takes it (bounded; blocks the
-  // window meanwhile, as the link's own waits do).
-  void SendOffAgain();
-  void BringBack(const Lighting& lighting);
-  // The lighting report of what the window holds now (after a resume: the
-  // pad may still be starting on the USB bus).
-  void ResendLighting();
+  // Before a sleep: checks, every kSleepDarkPollMs up to kSleepDarkWaitMs,
+  // whether the pad is dark, then gives the delay lock back.
+  void WaitDarkThenSleep();
+  void SleepMayGoOn(const QString& why);
   void TakeInhibitor();
   void DropInhibitor();
   void SavePreferences();
 
-  CLumora20Dlg& m_window;
+  WindowControl& m_window;
   QDBusConnection m_session;
   QDBusConnection m_system;
   std::string m_configFolder;
   std::string m_preferencesPath;  // empty without a folder
   Preferences m_preferences;
-  std::function<void()> m_previousTouched;  // the window's watcher before ours
 
   bool m_screenSaver = false;
   bool m_logind = false;
@@ -131,6 +119,10 @@ class NightWatch : public QObject {
   int m_held = 0;
   std::optional<Lighting> m_kept;  // taken when a hold began, until it comes back
   bool m_acting = false;           // our own clicks are being handled
+  // A sleep is waiting for the pad to be dark, and whether
+  // this hold has sent the off report (else the pad may be dark already).
+  bool m_sleepWaiting = false;
+  bool m_darkenedForSleep = false;
   bool m_inhibitorAsked = false;
   QDBusUnixFileDescriptor m_inhibitor;
 };

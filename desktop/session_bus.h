@@ -10,9 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
-// The desktop entry's id is the bus name.
-inline constexpr const char* kBusServiceName = "org.lumora.Lumora";
-inline constexpr const char* kBusObjectPath = "/org/lumora/Lumora";
+#include "scripting/bus_names.h"
 
 // The object the adaptors hang on. Qt gives the call being answered to an
 // adaptor's parent, not to the adaptor: adaptors answer through this one

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/os_version.h"
-
 namespace {
 bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 
@@ -55,9 +53,9 @@ std::string GetPublicFolder() {
   return {};
 }
 
-std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder,
+std::optional<std::string> SettingsPathFor(bool inUserFolder, const std::string& publicFolder,
                                            const char* fileName) {
-  if (!plat::IsVersion6OrLater(osIndex)) return std::string(fileName);
+  if (!inUserFolder) return std::string(fileName);
   struct stat st {};
   if (publicFolder.empty() || ::stat(publicFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return std::nullopt;

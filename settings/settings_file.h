@@ -39,11 +39,13 @@ inline constexpr std::size_t kFullRecordFields = 17;
 // It does not test whether the folder exists and never creates it.
 std::string GetPublicFolder();
 
-// The settings path for an OS-version index: 0..3 give the bare file name
-// (resolved against the current directory); 4 and above give
-// `publicFolder` + "/" + the file name, or nothing when `publicFolder` is not
-// an existing directory (a missing, dangling or non-folder path).
-std::optional<std::string> SettingsPathFor(int osIndex, const std::string& publicFolder,
+// The settings path. Systems that keep settings in the user's folder
+// (`inUserFolder`: version index 4 and above) give `publicFolder` + "/" + the
+// file name, or nothing when `publicFolder` is not an existing directory (a
+// missing, dangling or non-folder path); older ones give the bare file name
+// (resolved against the current directory). The caller asks the system's
+// version: this layer knows no platform.
+std::optional<std::string> SettingsPathFor(bool inUserFolder, const std::string& publicFolder,
                                            const char* fileName = kSettingsFileName);
 
 // Creates `folder` and any missing parents, each new one readable and

@@ -70,3 +70,42 @@ std::string FormatFullRecord(const SavedSettings& s) {
       s.leftInterval,  s.rightInterval};
   return FormatSettingsRecord(fields);
 }
+
+SavedSettings SavedSettingsOf(const Lighting& l) {
+  const Rgb wheel = HsvToRgbTruncated(l.wheel.hue, l.wheel.saturation, l.wheel.value);
+  SavedSettings s;
+  s.wheelRgb = {wheel.r, wheel.g, wheel.b};
+  s.interval = l.interval;
+  s.zoneMask = l.zoneMask;
+  s.mode = l.mode;
+  s.captureSound = l.captureSound ? 1 : 0;
+  s.leftColor = {l.left.color.r, l.left.color.g, l.left.color.b};
+  s.rightColor = {l.right.color.r, l.right.color.g, l.right.color.b};
+  s.leftMode = l.left.mode;
+  s.rightMode = l.right.mode;
+  s.leftInterval = l.left.interval;
+  s.rightInterval = l.right.interval;
+  return s;
+}
+
+namespace {
+void Take(int& into, const std::optional<int32_t>& value) {
+  if (value) into = *value;
+}
+}  // namespace
+
+void ReadIntoLighting(const RestoredSettings& r, Lighting& l) {
+  Take(l.left.color.r, r.leftColor[0]);
+  Take(l.left.color.g, r.leftColor[1]);
+  Take(l.left.color.b, r.leftColor[2]);
+  Take(l.right.color.r, r.rightColor[0]);
+  Take(l.right.color.g, r.rightColor[1]);
+  Take(l.right.color.b, r.rightColor[2]);
+  Take(l.left.mode, r.leftMode);
+  Take(l.right.mode, r.rightMode);
+  Take(l.left.interval, r.leftInterval);
+  Take(l.right.interval, r.rightInterval);
+  Take(l.interval, r.interval);
+  Take(l.zoneMask, r.zoneMask);
+  Take(l.mode, r.mode);
+}

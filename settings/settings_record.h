@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "lighting/lighting.h"
 #include "settings/settings_file.h"
 
 // The short record that creates a missing file: red 255, green 0, blue 0,
@@ -58,3 +59,16 @@ struct SavedSettings {
 
 // The full 17-field record's text, e.g. 127|0|0|80|2|3|0|127|0|0|0|0|255|3|1|80|50.
 std::string FormatFullRecord(const SavedSettings& saved);
+
+// What the record keeps of a lighting: the wheel as RGB (its HSV converted
+// and truncated: the markers and the brightness slider are not kept), the
+// running mode (0 while the lights are off), Capture sound, and the rest as
+// they are.
+SavedSettings SavedSettingsOf(const Lighting& lighting);
+
+// The record's items into `lighting`, each only when the record gives it:
+// the zones' colours, modes and Intervals, the Interval slider, the zone
+// mask and the running mode. Capture sound and the wheel (RGB in the record,
+// a position on the wheel in the lighting) are the window's to apply: the
+// one starts the music timer, the other needs the wheel's geometry.
+void ReadIntoLighting(const RestoredSettings& restored, Lighting& lighting);

@@ -21,7 +21,7 @@ struct Pair {
   WindowHarness byUser{{.padPlugged = false}};
   WindowHarness byBus{{.padPlugged = false}};
   SessionBus bus;  // not connected in tests: nothing goes out
-  BusInterface busInterface{bus, *byBus.window};
+  BusInterface busInterface{bus, byBus.window->Control()};
 
   void Plug(const plat::SimPadState& state) {
     for (WindowHarness* w : {&byUser, &byBus}) {

@@ -202,6 +202,11 @@ lock
 pad QueueInputReport "0080000001ff0000320001ff00003200000000" >/dev/null
 wait_for 10 reports_are "000000 000800 000000" || fail "$road: $(reports)"
 expect "000000 000800 000000" LightsOn=false
+# A script's change while the lights are held off would be undone at the
+# unlock: it is refused, and nothing reaches the pad.
+if "$cli" set --color '#0000ff' 2>"$work/held.err"; then fail "$road: a change while locked was accepted"; fi
+grep -q "held off" "$work/held.err" || fail "$road: the refusal says '$(cat "$work/held.err")'"
+expect "000000 000800 000000" LightsOn=false
 unlock
 # The user's green comes back, not the pad's red.
 expect "000000 000800 000000 000100" LightsOn=true LeftColor=#00ff00 RightColor=#00ff00
@@ -244,8 +249,10 @@ road "sleep then resume"
 inhibitor_held || fail "$road: no sleep lock before the sleep"
 sleep_signal true; sleeps=$((sleeps + 1))
 wait_for 10 no_inhibitor || fail "$road: the sleep lock was not given back"
-# Given back only once the pad took the off report.
+# Given back only once the pad took the off report, and the log says so.
 expect "000000" LightsOn=false
+grep -q "before the sleep: the pad took the off report after [0-9]* ms; the sleep may go on" \
+  "$work/demo.log" || fail "$road: the log does not say the pad took the off report"
 sleep_signal false; resumes=$((resumes + 1))
 wait_for 10 inhibitor_held || fail "$road: no new sleep lock after the resume"
 wait_for 10 handled $resumes "PrepareForSleep(false)" || fail "$road: resume not handled"

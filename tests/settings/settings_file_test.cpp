@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/os_version.h"
 #include "settings/settings_record.h"
 #include "temp_dir.h"
 
@@ -137,7 +138,8 @@ TEST(SettingsPath, ByVersionIndexAndFolderState) {
       {8, "", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SettingsPathFor(c.osIndex, c.folder), c.expected) << c.osIndex << " " << c.folder;
+    EXPECT_EQ(SettingsPathFor(plat::IsVersion6OrLater(c.osIndex), c.folder), c.expected)
+        << c.osIndex << " " << c.folder;
   }
 }
 
