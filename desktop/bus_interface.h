@@ -66,7 +66,9 @@ class BusInterface : public QDBusAbstractAdaptor {
   bool LightsOn() const;
   bool MusicMode() const;
   bool WindowVisible() const;
-  // The preferences; false (and writes refused) until SetNightWatch.
+  // The preferences; false (and writes refused) until SetNightWatch. A
+  // write that is not saved answers the call with Error.Failed and why
+  // (through BusProperties, session_bus.h).
   void SetNightWatch(NightWatch* night);
   bool LightsOffWhenLocked() const;
   bool LightsOffWhileAsleep() const;
@@ -94,6 +96,8 @@ class BusInterface : public QDBusAbstractAdaptor {
   // Answers the call with org.lumora.Lumora1.Error.<name>; returns false so
   // callers can `return Fail(...)` from a check.
   bool Fail(const char* name, const QString& message);
+  // Fails the call with `why` unless it is empty (a preference kept).
+  void Kept(const QString& why);
   // The clicks; each returns false after answering the call with an error.
   bool ClickZones(int mask);
   bool ClickLights(bool on);
