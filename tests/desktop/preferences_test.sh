@@ -68,17 +68,20 @@ property_set() {  # property_set NAME VALUE: Properties.Set as any client sends 
 }
 read_only() { mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"; }
 road() { road=$1; echo "road: $road"; }
+# Not one line of ours (Qt's offscreen platform says one of its own about
+# the tray).
+quiet() { ! grep -q "^lumora\." "$work/program.log"; }
 
 # ---- A quiet start ---------------------------------------------------------------
 road "quiet start"
 start "$demo"
 expect_prop WindowVisible true
 stop
-[ ! -s "$work/program.log" ] || fail "$road: the start said something"
+quiet || fail "$road: the start said: $(grep "^lumora\." "$work/program.log")"
 road "quiet start in the background"
 start "$demo" --background
 stop
-[ ! -s "$work/program.log" ] || fail "$road: the start said something"
+quiet || fail "$road: the start said: $(grep "^lumora\." "$work/program.log")"
 
 # ---- A system bus that never answers ---------------------------------------------
 # MODE silent: accepts and never speaks; handshake: answers the handshake,
@@ -119,7 +122,7 @@ for mode in silent handshake; do
     expect_prop WindowVisible true
     if [ $asleep = false ]; then
       [ ! -s "$work/$mode.log" ] || fail "$road: the system bus was touched"
-      [ ! -s "$work/program.log" ] || fail "$road: the start said something"
+      quiet || fail "$road: the start said: $(grep "^lumora\." "$work/program.log")"
     else
       case $mode in
         silent) said="did not complete the handshake within 2 s: sleep and logind's lock are not watched" ;;
@@ -181,7 +184,7 @@ echo "X-GNOME-Autostart-enabled=false" >>"$entry"
 expect_prop StartAtLogin false
 "$cli" set --start-at-login on || fail "$road: start at login on"
 expect_prop StartAtLogin true
-grep -qx "X-GNOME-Autostart-enabled=true" "$entry" && ! grep -q "=false" "$entry" ||
+grep -qx "X-GNOME-Autostart-enabled=true" "$entry" && ! grep -q "Autostart-enabled=false" "$entry" ||
   fail "$road: the entry written: $(cat "$entry")"
 desktop-file-validate "$entry" || fail "$road: the entry is not valid"
 grep -qx "Exec=lumora-demo --background" "$entry" || fail "$road: the demo's entry starts $(grep Exec "$entry")"
