@@ -486,19 +486,26 @@ void NightWatch::WatchAutostart() {
   if (m_configFolder.empty()) return;
   if (!m_autostartWatch) {
     m_autostartWatch = new QFileSystemWatcher(this);
-    connect(m_autostartWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
-      WatchAutostart();  // the folder may have come or gone
+    const auto changed = [this] {
+      WatchAutostart();  // the folder or the entry may have come or gone
       ReadStartAtLogin();
-    });
+    };
+    connect(m_autostartWatch, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(m_autostartWatch, &QFileSystemWatcher::fileChanged, this, changed);
   }
-  // The autostart folder, else the folder that would hold it (to see it come).
+  // The autostart folder, else the folder that would hold it (to see it
+  // come), and the entry itself (an edit in place changes no folder).
   const QString folder = QString::fromStdString(m_configFolder);
   const QString autostart = folder + QStringLiteral("/autostart");
-  const QString want = QFileInfo(autostart).isDir() ? autostart : folder;
-  const QStringList watched = m_autostartWatch->directories();
-  if (watched == QStringList{want}) return;
+  const QString entry = QString::fromStdString(AutostartPath(m_configFolder, m_autostart.fileName));
+  QStringList want{QFileInfo(autostart).isDir() ? autostart : folder};
+  if (QFileInfo(entry).isFile()) want << entry;
+  const QStringList watched = m_autostartWatch->directories() + m_autostartWatch->files();
+  if (watched == want) return;
   if (!watched.isEmpty()) m_autostartWatch->removePaths(watched);
-  if (QFileInfo(want).isDir()) m_autostartWatch->addPath(want);
+  for (const QString& path : want) {
+    if (QFileInfo::exists(path)) m_autostartWatch->addPath(path);
+  }
 }
 
 QString NightWatch::SetStartAtLogin(bool on) {

@@ -21,8 +21,8 @@ namespace {
 
 // The program's pieces as CLumora20App makes them, on a window of the
 // simulated pad and the preferences in `config`.
-struct Run {
-  explicit Run(const std::string& config) : night(*window.window, bus.Connection(), config) {
+struct Program {
+  explicit Program(const std::string& config) : night(*window.window, bus.Connection(), config) {
     busInterface.SetNightWatch(&night);
     night.onChanged = [this] { ++changes; };  // instead of the bus's Publish
   }
@@ -39,7 +39,7 @@ TEST(NightWatch, APreferenceThatCannotBeSavedIsNotKept) {
   // Where each file must go, something that cannot be replaced or entered.
   std::filesystem::create_directory(config + "/" + kPreferencesFileName);
   std::ofstream(config + "/autostart") << "a file where the folder should be\n";
-  Run run(config);
+  Program run(config);
   ASSERT_TRUE(run.window.WaitReady());
   const struct {
     const char* name;
@@ -110,7 +110,7 @@ TEST(NightWatch, TheAutostartEntryIsReadWhenItChangesNotForEachMessage) {
   TempDir dir("lumora-night");
   const std::string entry = AutostartPath(dir.Path());
   ASSERT_EQ(SetAutostart(entry, true), 0);
-  Run run(dir.Path());
+  Program run(dir.Path());
   ASSERT_TRUE(run.window.WaitReady());
   EXPECT_TRUE(run.night.StartAtLogin());
   // A slider dragged over 40 steps: 40 messages, each published.
