@@ -28,8 +28,9 @@ void StartInBackground(CLumora20Dlg& window, int waitMs) {
     qCDebug(lcWindow, "started in the background: the window is in the tray");
     return;
   }
-  qCDebug(lcWindow, "started in the background: no tray host yet, the window waits hidden up to %d s",
-         waitMs / 1000);
+  qCDebug(lcWindow,
+          "started in the background: no tray host yet, the window waits hidden up to %d s",
+          waitMs / 1000);
   auto* poll = new QTimer(&window);
   QElapsedTimer since;  // copied into the poll: nothing to free if the run ends first
   since.start();
@@ -43,9 +44,9 @@ void StartInBackground(CLumora20Dlg& window, int waitMs) {
       qCDebug(lcWindow, "started in the background: a tray host came, the window is in the tray");
     if (!shown && !docked) {
       qCDebug(lcWindow,
-             "started in the background, but no tray host came within %d s: the window is "
-             "shown minimised",
-             waitMs / 1000);
+              "started in the background, but no tray host came within %d s: the window is "
+              "shown minimised",
+              waitMs / 1000);
       window.ShowMinimisedFromHidden();
     }
     poll->stop();

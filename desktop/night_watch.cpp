@@ -438,8 +438,9 @@ QString NightWatch::SavePreferences(const Preferences& next) {
     error = WritePreferencesFile(m_preferencesPath, next);
   }
   if (!error) return {};
-  const QString why = QStringLiteral("the preferences could not be saved: %1: %2")
-                          .arg(QString::fromStdString(where), QString::fromLocal8Bit(strerror(error)));
+  const QString why =
+      QStringLiteral("the preferences could not be saved: %1: %2")
+          .arg(QString::fromStdString(where), QString::fromLocal8Bit(strerror(error)));
   qCWarning(lcNight, "%s", qPrintable(why));
   return why;
 }
@@ -518,7 +519,8 @@ QString NightWatch::SetStartAtLogin(bool on) {
   if (AutostartEnabled(path) != on) {
     if (const int error = SetAutostart(path, on, m_autostart)) {
       why = QStringLiteral("the login's autostart entry %1 could not be %2: %3")
-                .arg(QString::fromStdString(path), on ? QStringLiteral("written") : QStringLiteral("removed"),
+                .arg(QString::fromStdString(path),
+                     on ? QStringLiteral("written") : QStringLiteral("removed"),
                      QString::fromLocal8Bit(strerror(error)));
       qCWarning(lcNight, "%s", qPrintable(why));
     }

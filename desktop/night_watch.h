@@ -50,8 +50,7 @@ class NightWatch : public QObject {
   // `preferencesFileName` empty: kPreferencesFileName. `autostart`: whose
   // login entry "Start at login" is (the demo has its own).
   NightWatch(CLumora20Dlg& window, QDBusConnection session, std::string configFolder,
-             std::string preferencesFileName = {},
-             AutostartProgram autostart = kProgramAutostart);
+             std::string preferencesFileName = {}, AutostartProgram autostart = kProgramAutostart);
   ~NightWatch() override;
 
   bool LightsOffWhenLocked() const { return m_preferences.lightsOffWhenLocked; }
@@ -146,7 +145,7 @@ class NightWatch : public QObject {
   QFileSystemWatcher* m_autostartWatch = nullptr;  // the entry's folder, or the one above
   bool m_sessionWatched = false;
   std::unique_ptr<SystemBusOpener> m_systemOpener;  // made once the system bus is needed
-  std::function<void()> m_previousTouched;  // the window's watcher before ours
+  std::function<void()> m_previousTouched;          // the window's watcher before ours
 
   bool m_screenSaver = false;
   bool m_logind = false;

@@ -62,7 +62,8 @@ QVariantMap BusProperties::GetAll(const QString& interface) {
     interfaceFound = true;
     const QMetaObject* meta = adaptor->metaObject();
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
-      const QMetaProperty property = BusProperty(adaptor, QString::fromLatin1(meta->property(i).name()));
+      const QMetaProperty property =
+          BusProperty(adaptor, QString::fromLatin1(meta->property(i).name()));
       if (property.isValid() && property.isReadable()) {
         all.insert(QString::fromLatin1(property.name()), property.read(adaptor));
       }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <QDBusError>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -81,8 +81,8 @@ class Probe {
   // 1 ready, 0 the time is up, -1 cancelled.
   int Wait(short events) {
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline -
-                                                                              Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
       if (left.count() <= 0) return 0;
       pollfd fds[2] = {{m_fd, events, 0}, {m_cancelFd, POLLIN, 0}};
       const int n = ::poll(fds, m_cancelFd >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
@@ -175,8 +175,9 @@ std::string SystemBusAddress() {
 
 BusProbeResult ProbeBus(const UnixBusSocket& socket, int timeoutMs, int cancelFd) {
   const std::string where = socket.abstract ? "@" + socket.path : socket.path;
-  const std::string within = " within " + (timeoutMs % 1000 ? std::to_string(timeoutMs) + " ms"
-                                                             : std::to_string(timeoutMs / 1000) + " s");
+  const std::string within =
+      " within " + (timeoutMs % 1000 ? std::to_string(timeoutMs) + " ms"
+                                     : std::to_string(timeoutMs / 1000) + " s");
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::size_t skip = socket.abstract ? 1 : 0;  // an abstract name starts with a NUL
@@ -188,7 +189,8 @@ BusProbeResult ProbeBus(const UnixBusSocket& socket, int timeoutMs, int cancelFd
                                              socket.path.size() + (socket.abstract ? 0 : 1));
   Probe p(timeoutMs, cancelFd);
   p.m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (p.m_fd < 0) return {BusProbe::kNoBus, "no system bus (" + where + ": " + strerror(errno) + ")"};
+  if (p.m_fd < 0)
+    return {BusProbe::kNoBus, "no system bus (" + where + ": " + strerror(errno) + ")"};
   if (::connect(p.m_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     if (errno != EAGAIN && errno != EINPROGRESS) {
       return {BusProbe::kNoBus, "no system bus (" + where + ": " + strerror(errno) + ")"};
@@ -200,9 +202,11 @@ BusProbeResult ProbeBus(const UnixBusSocket& socket, int timeoutMs, int cancelFd
     socklen_t size = sizeof error;
     ::getsockopt(p.m_fd, SOL_SOCKET, SO_ERROR, &error, &size);
     if (ready == 0) {
-      return {BusProbe::kNoHandshake, "the system bus at " + where + " accepted no connection" + within};
+      return {BusProbe::kNoHandshake,
+              "the system bus at " + where + " accepted no connection" + within};
     }
-    if (error != 0) return {BusProbe::kNoBus, "no system bus (" + where + ": " + strerror(error) + ")"};
+    if (error != 0)
+      return {BusProbe::kNoBus, "no system bus (" + where + ": " + strerror(error) + ")"};
   }
   // The handshake: a NUL byte, then EXTERNAL with our uid in hex digits of
   // its decimal text.
@@ -215,7 +219,8 @@ BusProbeResult ProbeBus(const UnixBusSocket& socket, int timeoutMs, int cancelFd
   auth += "\r\n";
   const auto stopped = [&](const std::string& late) -> BusProbeResult {
     if (p.m_cancelled) return {BusProbe::kCancelled, "cancelled"};
-    if (p.m_closed) return {BusProbe::kRefused, "the system bus at " + where + " closed the connection"};
+    if (p.m_closed)
+      return {BusProbe::kRefused, "the system bus at " + where + " closed the connection"};
     return {late == "handshake" ? BusProbe::kNoHandshake : BusProbe::kNoAnswer,
             "the system bus at " + where +
                 (late == "handshake" ? " did not complete the handshake" : " did not answer") +
@@ -235,7 +240,8 @@ BusProbeResult ProbeBus(const UnixBusSocket& socket, int timeoutMs, int cancelFd
       !p.Receive([](const std::string& in) { return in.size() >= 2; })) {
     return stopped("hello");
   }
-  if (p.m_in[1] == 3) return {BusProbe::kRefused, "the system bus at " + where + " refused our Hello"};
+  if (p.m_in[1] == 3)
+    return {BusProbe::kRefused, "the system bus at " + where + " refused our Hello"};
   return {BusProbe::kAnswered, "the system bus at " + where + " answered"};
 }
 

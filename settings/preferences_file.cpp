@@ -112,9 +112,10 @@ std::string AutostartPath(const std::string& configFolder, const char* fileName)
 }
 
 std::string AutostartEntryText(const AutostartProgram& program) {
-  return std::string("[Desktop Entry]\n"
-                     "Type=Application\n"
-                     "Name=") +
+  return std::string(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=") +
          program.name +
          "\n"
          "Comment=Lighting of the lighted mouse pad, started at login into the tray\n"

@@ -66,8 +66,8 @@ struct AutostartProgram {
 };
 inline constexpr AutostartProgram kProgramAutostart{"org.lumora.Lumora.desktop", "Lumora",
                                                     "lumora"};
-inline constexpr AutostartProgram kDemoAutostart{"org.lumora.LumoraDemo.desktop",
-                                                 "Lumora demo", "lumora-demo"};
+inline constexpr AutostartProgram kDemoAutostart{"org.lumora.LumoraDemo.desktop", "Lumora demo",
+                                                 "lumora-demo"};
 // An entry is read up to this many bytes (a real one is under 300).
 inline constexpr std::size_t kMaxAutostartBytes = 64 * 1024;
 

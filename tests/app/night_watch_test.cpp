@@ -60,8 +60,9 @@ TEST(NightWatch, APreferenceThatCannotBeSavedIsNotKept) {
     EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
     EXPECT_TRUE(why.contains(QString::fromStdString(config))) << why.toStdString();
     EXPECT_FALSE(c.now());
-    EXPECT_FALSE(run.busInterface.property(c.name[0] == 's' ? "StartAtLogin" : "LightsOffWhenLocked")
-                     .toBool());
+    EXPECT_FALSE(
+        run.busInterface.property(c.name[0] == 's' ? "StartAtLogin" : "LightsOffWhenLocked")
+            .toBool());
   }
   EXPECT_EQ(run.changes, 0);
   // Once the way is free the same calls keep the values, and a new run

@@ -52,7 +52,8 @@ class FakeBus {
       std::string in;
       char buffer[256];
       ssize_t n;
-      while (in.find("\r\n") == std::string::npos && (n = read(client, buffer, sizeof buffer)) > 0) {
+      while (in.find("\r\n") == std::string::npos &&
+             (n = read(client, buffer, sizeof buffer)) > 0) {
         in.append(buffer, static_cast<std::size_t>(n));
       }
       [[maybe_unused]] const ssize_t sent = write(client, m_answer.data(), m_answer.size());
