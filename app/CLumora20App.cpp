@@ -48,7 +48,7 @@ bool CLumora20App::InitInstance() {
     // bus). The window is initialised first: its tray menu exists then.
     dialog.Initialise();
     NightWatch night(dialog.Control(), bus.Connection(), dialog.SettingsFolder(),
-                     m_backends.preferencesFileName);
+                     m_backends.preferencesFileName, m_backends.autostart);
     busInterface.SetNightWatch(&night);
     dialog.m_trayMenu.addSeparator();
     night.AddMenuItems(dialog.m_trayMenu);

@@ -8,6 +8,7 @@
 
 #include "platform/audio_meter.h"
 #include "platform/hid.h"
+#include "settings/preferences_file.h"
 
 struct LumoraBackends {
   plat::HidAccess* hid = nullptr;      // the HID access layer the link runs on
@@ -28,6 +29,9 @@ struct LumoraBackends {
   // The preferences file's name beside it; kPreferencesFileName when empty
   // (the demo keeps its own).
   std::string preferencesFileName;
+  // Whose login autostart entry "Start at login" writes (the demo keeps its
+  // own, never the program's).
+  AutostartProgram autostart = kProgramAutostart;
   // Whether a tray host shows the tray icon now;
   // QSystemTrayIcon::isSystemTrayAvailable when empty.
   std::function<bool()> trayAvailable;

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   backends.settingsFileName = kDemoSettingsFileName;
   backends.createSettingsFolder = true;
   backends.preferencesFileName = kDemoPreferencesFileName;
+  backends.autostart = kDemoAutostart;
   CLumora20App app(backends);
   app.m_background = start.background;
   app.InitInstance();

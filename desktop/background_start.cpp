@@ -25,11 +25,12 @@ int TrayHostWaitMs() {
 
 void StartInBackground(CLumora20Dlg& window, int waitMs) {
   if (IconDocked(window)) {
-    qCInfo(lcNight, "started in the background: the window is in the tray");
+    qCDebug(lcWindow, "started in the background: the window is in the tray");
     return;
   }
-  qCInfo(lcNight, "started in the background: no tray host yet, the window waits hidden up to %d s",
-         waitMs / 1000);
+  qCDebug(lcWindow,
+          "started in the background: no tray host yet, the window waits hidden up to %d s",
+          waitMs / 1000);
   auto* poll = new QTimer(&window);
   QElapsedTimer since;  // copied into the poll: nothing to free if the run ends first
   since.start();
@@ -40,12 +41,12 @@ void StartInBackground(CLumora20Dlg& window, int waitMs) {
     const bool docked = !shown && IconDocked(window);
     if (!shown && !docked && since.elapsed() < waitMs) return;
     if (docked)
-      qCInfo(lcNight, "started in the background: a tray host came, the window is in the tray");
+      qCDebug(lcWindow, "started in the background: a tray host came, the window is in the tray");
     if (!shown && !docked) {
-      qCInfo(lcNight,
-             "started in the background, but no tray host came within %d s: the window is "
-             "shown minimised",
-             waitMs / 1000);
+      qCDebug(lcWindow,
+              "started in the background, but no tray host came within %d s: the window is "
+              "shown minimised",
+              waitMs / 1000);
       window.ShowMinimisedFromHidden();
     }
     poll->stop();

@@ -26,6 +26,7 @@ const QString kIntervalDisabled = QStringLiteral(
 const QString kHeldOff = QStringLiteral(
     "the lights are held off while the screen is locked or the computer sleeps: a change now "
     "would be undone when they come back, so none is made");
+const QString kNoPreferences = QStringLiteral("the preferences are not kept in this run");
 
 }  // namespace
 
@@ -84,24 +85,27 @@ bool BusInterface::LightsOffWhenLocked() const { return m_night && m_night->Ligh
 bool BusInterface::LightsOffWhileAsleep() const {
   return m_night && m_night->LightsOffWhileAsleep();
 }
-bool BusInterface::StartAtLogin() const { return m_night && m_night->StartAtLogin(); }
+// Read from disk when asked (another program may have changed the entry);
+// Publish, after every message the window handles, takes what was read last.
+bool BusInterface::StartAtLogin() const { return m_night && m_night->ReadStartAtLogin(); }
+void BusInterface::Kept(const QString& why) {
+  if (!why.isEmpty()) Fail("Failed", why);
+}
 void BusInterface::SetLightsOffWhenLocked(bool on) {
-  if (m_night) m_night->SetLightsOffWhenLocked(on);
+  Kept(m_night ? m_night->SetLightsOffWhenLocked(on) : kNoPreferences);
 }
 void BusInterface::SetLightsOffWhileAsleep(bool on) {
-  if (m_night) m_night->SetLightsOffWhileAsleep(on);
+  Kept(m_night ? m_night->SetLightsOffWhileAsleep(on) : kNoPreferences);
 }
 void BusInterface::SetStartAtLogin(bool on) {
-  if (m_night && !m_night->SetStartAtLogin(on)) {
-    Fail("Failed", QStringLiteral("the autostart entry could not be changed (see the log)"));
-  }
+  Kept(m_night ? m_night->SetStartAtLogin(on) : kNoPreferences);
 }
 
 void BusInterface::Publish() {
   QVariantMap now = WindowProperties(m_window);
   now[QStringLiteral("LightsOffWhenLocked")] = LightsOffWhenLocked();
   now[QStringLiteral("LightsOffWhileAsleep")] = LightsOffWhileAsleep();
-  now[QStringLiteral("StartAtLogin")] = StartAtLogin();
+  now[QStringLiteral("StartAtLogin")] = m_night && m_night->StartAtLogin();
   if (m_published) {
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

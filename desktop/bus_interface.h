@@ -68,7 +68,9 @@ class BusInterface : public QDBusAbstractAdaptor {
   bool LightsOn() const;
   bool MusicMode() const;
   bool WindowVisible() const;
-  // The preferences; false (and writes refused) until SetNightWatch.
+  // The preferences; false (and writes refused) until SetNightWatch. A
+  // write that is not saved answers the call with Error.Failed and why
+  // (through BusProperties, session_bus.h).
   void SetNightWatch(NightWatch* night);
   bool LightsOffWhenLocked() const;
   bool LightsOffWhileAsleep() const;
@@ -98,6 +100,8 @@ class BusInterface : public QDBusAbstractAdaptor {
   bool Fail(const char* name, const QString& message);
   // Answers the call with the error that says why the window refused.
   void Refused(Refusal why);
+  // Fails the call with `why` unless it is empty (a preference kept).
+  void Kept(const QString& why);
 
   SessionBus& m_bus;
   WindowControl& m_window;

@@ -8,10 +8,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <cstdint>
 #include <cstring>
 
+#include "desktop/system_bus.h"
 #include "lighting/reports.h"
 #include "platform/qt/log_categories.h"
 
@@ -47,12 +50,12 @@ QString L(const char* text) { return QString::fromLatin1(text); }
 }  // namespace
 
 NightWatch::NightWatch(WindowControl& window, QDBusConnection session, std::string configFolder,
-                       std::string preferencesFileName)
+                       std::string preferencesFileName, AutostartProgram autostart)
     : m_window(window),
       m_session(std::move(session)),
-      m_system(QDBusConnection::connectToBus(QDBusConnection::SystemBus,
-                                             QStringLiteral("lumora-system"))),
-      m_configFolder(std::move(configFolder)) {
+      m_system(QStringLiteral("lumora-system")),  // not connected until needed
+      m_configFolder(std::move(configFolder)),
+      m_autostart(autostart) {
   if (!m_configFolder.empty()) {
     m_preferencesPath =
         m_configFolder + "/" +
@@ -71,11 +74,13 @@ NightWatch::NightWatch(WindowControl& window, QDBusConnection session, std::stri
   connect(&m_window, &WindowControl::Changed, this, [this] {
     if (!m_acting && (m_held || m_kept)) QTimer::singleShot(0, this, [this] { Reconcile(); });
   });
-  WatchSessionBus();
-  WatchSystemBus();
+  ReadStartAtLogin();
+  WatchAutostart();
+  WatchWhatIsNeeded();
 }
 
 NightWatch::~NightWatch() {
+  m_systemOpener.reset();  // a connect under way ends first
   if (m_held) m_window.HoldLightsOff(false);
   m_inhibitor = QDBusUnixFileDescriptor();
   QDBusConnection::disconnectFromBus(QStringLiteral("lumora-system"));
@@ -83,26 +88,61 @@ NightWatch::~NightWatch() {
 
 // ---- Watching ------------------------------------------------------------------
 
+void NightWatch::WatchWhatIsNeeded() {
+  if (m_preferences.lightsOffWhenLocked && !m_sessionWatched) {
+    m_sessionWatched = true;
+    WatchSessionBus();
+  }
+  if ((m_preferences.lightsOffWhenLocked || m_preferences.lightsOffWhileAsleep) &&
+      !m_systemOpener) {
+    m_systemOpener = std::make_unique<SystemBusOpener>(
+        QStringLiteral("lumora-system"), SystemBusAnswerMs(),
+        [this](const QDBusConnection& connection, const QString& why) {
+          OnSystemBus(connection, why);
+        });
+  }
+}
+
 void NightWatch::WatchSessionBus() {
   if (!m_session.isConnected()) {
     qCInfo(lcNight, "no session bus: the screen saver's lock is not watched");
     return;
   }
-  QStringList seen;
   for (const ScreenSaver& s : kScreenSavers) {
     // Connected whether or not the service runs now (a screen saver may
-    // start after us); Qt matches the sender to the name's owner.
+    // start after us); Qt matches the sender to the name's owner (one
+    // blocking look-up of each name's owner, by Qt).
     m_session.connect(L(s.service), L(s.path), L(s.interface), QStringLiteral("ActiveChanged"),
                       this, SLOT(OnScreenSaverActiveChanged(bool)));
-    const auto there = m_session.interface()->isServiceRegistered(L(s.service));
-    if (there.isValid() && there.value() && !seen.contains(L(s.service))) seen << L(s.service);
   }
-  m_screenSaver = !seen.isEmpty();
-  if (!m_screenSaver) {
-    qCInfo(lcNight,
-           "no screen saver on the session bus (org.gnome.ScreenSaver, "
-           "org.freedesktop.ScreenSaver): the lock is watched through logind only");
+  // Which one runs now, asked without waiting; said once both answered.
+  auto answers = std::make_shared<int>(0);
+  for (const char* service : {"org.gnome.ScreenSaver", "org.freedesktop.ScreenSaver"}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << L(service);
+    auto* watcher = new QDBusPendingCallWatcher(m_session.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, answers](QDBusPendingCallWatcher* w) {
+              w->deleteLater();
+              const QDBusPendingReply<bool> there = *w;
+              if (!there.isError() && there.value()) m_screenSaver = true;
+              if (++*answers < 2 || m_screenSaver) return;
+              qCInfo(lcNight,
+                     "no screen saver on the session bus (org.gnome.ScreenSaver, "
+                     "org.freedesktop.ScreenSaver): the lock is watched through logind only");
+            });
   }
+}
+
+void NightWatch::OnSystemBus(const QDBusConnection& connection, const QString& why) {
+  m_system = connection;
+  if (!why.isEmpty()) {
+    qCInfo(lcNight, "%s: sleep and logind's lock are not watched", qPrintable(why));
+    return;
+  }
+  WatchSystemBus();
 }
 
 void NightWatch::WatchSystemBus() {
@@ -332,54 +372,107 @@ void NightWatch::DropInhibitor() {
 
 // ---- Preferences ----------------------------------------------------------------------
 
-void NightWatch::SavePreferences() {
-  if (m_configFolder.empty()) return;
-  if (const int error = CreateSettingsFolder(m_configFolder)) {
-    qCWarning(lcNight, "the preferences are not kept: %s: %s", m_configFolder.c_str(),
-              strerror(error));
-    return;
+QString NightWatch::SavePreferences(const Preferences& next) {
+  if (m_configFolder.empty()) {
+    return QStringLiteral("there is no configuration folder to keep the preferences in");
   }
-  if (const int error = WritePreferencesFile(m_preferencesPath, m_preferences)) {
-    qCWarning(lcNight, "the preferences are not kept: %s: %s", m_preferencesPath.c_str(),
-              strerror(error));
+  std::string where = m_configFolder;
+  int error = CreateSettingsFolder(m_configFolder);
+  if (!error) {
+    where = m_preferencesPath;
+    error = WritePreferencesFile(m_preferencesPath, next);
   }
+  if (!error) return {};
+  const QString why =
+      QStringLiteral("the preferences could not be saved: %1: %2")
+          .arg(QString::fromStdString(where), QString::fromLocal8Bit(strerror(error)));
+  qCWarning(lcNight, "%s", qPrintable(why));
+  return why;
 }
 
-void NightWatch::SetLightsOffWhenLocked(bool on) {
-  if (m_preferences.lightsOffWhenLocked == on) return;
-  m_preferences.lightsOffWhenLocked = on;
-  SavePreferences();
+QString NightWatch::SetLightsOffWhenLocked(bool on) {
+  if (m_preferences.lightsOffWhenLocked == on) return {};
+  Preferences next = m_preferences;
+  next.lightsOffWhenLocked = on;
+  if (QString why = SavePreferences(next); !why.isEmpty()) return why;
+  m_preferences = next;
   if (!on) Release(kLocked);  // turned off while locked: the lights come back
+  WatchWhatIsNeeded();
   if (onChanged) onChanged();
+  return {};
 }
 
-void NightWatch::SetLightsOffWhileAsleep(bool on) {
-  if (m_preferences.lightsOffWhileAsleep == on) return;
-  m_preferences.lightsOffWhileAsleep = on;
-  SavePreferences();
+QString NightWatch::SetLightsOffWhileAsleep(bool on) {
+  if (m_preferences.lightsOffWhileAsleep == on) return {};
+  Preferences next = m_preferences;
+  next.lightsOffWhileAsleep = on;
+  if (QString why = SavePreferences(next); !why.isEmpty()) return why;
+  m_preferences = next;
   if (on) {
     TakeInhibitor();
   } else {
     DropInhibitor();
   }
+  WatchWhatIsNeeded();  // first time on: the system bus's answer takes the lock
   if (onChanged) onChanged();
+  return {};
 }
 
-bool NightWatch::StartAtLogin() const {
-  return !m_configFolder.empty() && AutostartEnabled(AutostartPath(m_configFolder));
-}
-
-bool NightWatch::SetStartAtLogin(bool on) {
-  if (m_configFolder.empty()) return false;
-  if (StartAtLogin() == on) return true;
-  const std::string path = AutostartPath(m_configFolder);
-  if (const int error = SetAutostart(path, on)) {
-    qCWarning(lcNight, "the login's autostart entry %s could not be %s: %s", path.c_str(),
-              on ? "written" : "removed", strerror(error));
-    return false;
+bool NightWatch::ReadStartAtLogin() {
+  const bool now = !m_configFolder.empty() &&
+                   AutostartEnabled(AutostartPath(m_configFolder, m_autostart.fileName));
+  if (now != m_startAtLogin) {
+    m_startAtLogin = now;
+    if (onChanged) onChanged();
   }
-  if (onChanged) onChanged();
-  return true;
+  return now;
+}
+
+void NightWatch::WatchAutostart() {
+  if (m_configFolder.empty()) return;
+  if (!m_autostartWatch) {
+    m_autostartWatch = new QFileSystemWatcher(this);
+    const auto changed = [this] {
+      WatchAutostart();  // the folder or the entry may have come or gone
+      ReadStartAtLogin();
+    };
+    connect(m_autostartWatch, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(m_autostartWatch, &QFileSystemWatcher::fileChanged, this, changed);
+  }
+  // The autostart folder, else the folder that would hold it (to see it
+  // come), and the entry itself (an edit in place changes no folder).
+  const QString folder = QString::fromStdString(m_configFolder);
+  const QString autostart = folder + QStringLiteral("/autostart");
+  const QString entry = QString::fromStdString(AutostartPath(m_configFolder, m_autostart.fileName));
+  QStringList want{QFileInfo(autostart).isDir() ? autostart : folder};
+  if (QFileInfo(entry).isFile()) want << entry;
+  const QStringList watched = m_autostartWatch->directories() + m_autostartWatch->files();
+  if (watched == want) return;
+  if (!watched.isEmpty()) m_autostartWatch->removePaths(watched);
+  for (const QString& path : want) {
+    if (QFileInfo::exists(path)) m_autostartWatch->addPath(path);
+  }
+}
+
+QString NightWatch::SetStartAtLogin(bool on) {
+  if (m_configFolder.empty()) {
+    return QStringLiteral("there is no configuration folder for the autostart entry");
+  }
+  const std::string path = AutostartPath(m_configFolder, m_autostart.fileName);
+  QString why;
+  // As the entry is now (another program may have changed it since).
+  if (AutostartEnabled(path) != on) {
+    if (const int error = SetAutostart(path, on, m_autostart)) {
+      why = QStringLiteral("the login's autostart entry %1 could not be %2: %3")
+                .arg(QString::fromStdString(path),
+                     on ? QStringLiteral("written") : QStringLiteral("removed"),
+                     QString::fromLocal8Bit(strerror(error)));
+      qCWarning(lcNight, "%s", qPrintable(why));
+    }
+  }
+  WatchAutostart();
+  ReadStartAtLogin();
+  return why;
 }
 
 void NightWatch::AddMenuItems(QMenu& menu) {
@@ -390,12 +483,23 @@ void NightWatch::AddMenuItems(QMenu& menu) {
   const auto tick = [this, locked, asleep, login] {
     locked->setChecked(LightsOffWhenLocked());
     asleep->setChecked(LightsOffWhileAsleep());
-    login->setChecked(StartAtLogin());  // also when another program changed it
+    login->setChecked(StartAtLogin());
   };
   tick();
-  connect(&menu, &QMenu::aboutToShow, this, tick);
-  connect(locked, &QAction::triggered, this, [this](bool on) { SetLightsOffWhenLocked(on); });
-  connect(asleep, &QAction::triggered, this, [this](bool on) { SetLightsOffWhileAsleep(on); });
+  connect(&menu, &QMenu::aboutToShow, this, [this, tick] {
+    ReadStartAtLogin();  // also when another program changed it
+    tick();
+  });
+  // A change that could not be saved leaves the tick as it was (and says
+  // why in the log).
+  connect(locked, &QAction::triggered, this, [this, tick](bool on) {
+    SetLightsOffWhenLocked(on);
+    tick();
+  });
+  connect(asleep, &QAction::triggered, this, [this, tick](bool on) {
+    SetLightsOffWhileAsleep(on);
+    tick();
+  });
   connect(login, &QAction::triggered, this, [this, tick](bool on) {
     SetStartAtLogin(on);
     tick();

@@ -11,8 +11,10 @@
 // lights toggle and Capture sound), so the window, the preview and the saved
 // record show what the pad shows; while they are held off, the way in
 // refuses changes from elsewhere (a script's change would be undone when
-// they come back). Without a bus, logind or a screen saver the program runs
-// as before; what cannot be watched is said once at info level (lumora.night).
+// they come back). Nothing is watched, and no bus is touched, for a
+// preference that is off (the system bus serves sleep and logind's lock).
+// Without a bus, logind or a screen saver the program runs as before; what
+// cannot be watched is said once at info level (lumora.night).
 #pragma once
 #include <QAction>
 #include <QDBusConnection>
@@ -23,12 +25,16 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "desktop/window_control.h"
 #include "lighting/lighting.h"
 #include "settings/preferences_file.h"
+
+class QFileSystemWatcher;
+class SystemBusOpener;
 
 inline constexpr const char* kLightsOffLockedText = "Lights off while the screen is locked";
 inline constexpr const char* kLightsOffAsleepText = "Lights off while the computer sleeps";
@@ -40,21 +46,29 @@ class NightWatch : public QObject {
   // `configFolder`: where the preferences file and autostart/ live (the
   // settings' folder, $XDG_CONFIG_HOME); empty: nothing is read or kept.
   // `session` is the program's one session-bus connection (maybe not
-  // connected); the system bus is a connection of this object's own.
-  // `preferencesFileName` empty: kPreferencesFileName.
+  // connected); the system bus is a connection of this object's own, opened
+  // off the window's thread once a preference needs it (system_bus.h).
+  // `preferencesFileName` empty: kPreferencesFileName. `autostart`: whose
+  // login entry "Start at login" is (the demo has its own).
   NightWatch(WindowControl& window, QDBusConnection session, std::string configFolder,
-             std::string preferencesFileName = {});
+             std::string preferencesFileName = {}, AutostartProgram autostart = kProgramAutostart);
   ~NightWatch() override;
 
   bool LightsOffWhenLocked() const { return m_preferences.lightsOffWhenLocked; }
   bool LightsOffWhileAsleep() const { return m_preferences.lightsOffWhileAsleep; }
-  bool StartAtLogin() const;
-  // Each setter keeps the new value (file written), acts on it at once and
-  // calls onChanged. SetStartAtLogin returns false when the entry could not
-  // be written or removed (the state is then unchanged).
-  void SetLightsOffWhenLocked(bool on);
-  void SetLightsOffWhileAsleep(bool on);
-  bool SetStartAtLogin(bool on);
+  // The autostart entry as last read: at the start, after our own writes,
+  // when its folder changed (watched) and at ReadStartAtLogin; never from
+  // disk here (the bus publishes after every message the window handles).
+  bool StartAtLogin() const { return m_startAtLogin; }
+  // Reads the entry now (a script or a menu asks); onChanged if it changed.
+  bool ReadStartAtLogin();
+  // Each setter keeps the new value only once it is saved (the preferences
+  // file written, the entry written or removed), then acts on it and calls
+  // onChanged. Returns empty, or why it was not saved (also logged); the
+  // preference then stays as it was.
+  QString SetLightsOffWhenLocked(bool on);
+  QString SetLightsOffWhileAsleep(bool on);
+  QString SetStartAtLogin(bool on);
   // After any preference changed (the scripting interface publishes).
   std::function<void()> onChanged;
 
@@ -86,8 +100,12 @@ class NightWatch : public QObject {
   // Why the lights are held off now (bits); 0: not held.
   enum Reason { kLocked = 1, kAsleep = 2 };
 
+  // Starts watching what the preferences now need (each bus once).
+  void WatchWhatIsNeeded();
   void WatchSessionBus();
+  void OnSystemBus(const QDBusConnection& connection, const QString& why);
   void WatchSystemBus();
+  void WatchAutostart();
   void FindSession();
   void SetLocked(bool locked, const char* source);
   void HandleSleep(bool start);
@@ -104,7 +122,7 @@ class NightWatch : public QObject {
   void SleepMayGoOn(const QString& why);
   void TakeInhibitor();
   void DropInhibitor();
-  void SavePreferences();
+  QString SavePreferences(const Preferences& next);
 
   WindowControl& m_window;
   QDBusConnection m_session;
@@ -112,6 +130,11 @@ class NightWatch : public QObject {
   std::string m_configFolder;
   std::string m_preferencesPath;  // empty without a folder
   Preferences m_preferences;
+  AutostartProgram m_autostart;
+  bool m_startAtLogin = false;
+  QFileSystemWatcher* m_autostartWatch = nullptr;  // the entry's folder, or the one above
+  bool m_sessionWatched = false;
+  std::unique_ptr<SystemBusOpener> m_systemOpener;  // made once the system bus is needed
 
   bool m_screenSaver = false;
   bool m_logind = false;

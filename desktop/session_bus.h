@@ -4,8 +4,10 @@
 // as a QDBusAbstractAdaptor child, added before Export(); watchers of other
 // services use Connection(). Session bus only: no system bus, no TCP.
 #pragma once
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusVariant>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -17,6 +19,35 @@
 // (calledFromDBus, sendErrorReply), on the window's thread, one call at a time.
 class BusRoot : public QObject, public QDBusContext {
   Q_OBJECT
+};
+
+// org.freedesktop.DBus.Properties of Root(), answered here instead of by
+// QtDBus: QtDBus answers every Set of a writable property with success and
+// runs the setter without the call's context, so a setter could neither fail
+// nor say why. Here a Set reaches the adaptor's setter as a method call
+// does: a setter that cannot keep the value answers the caller with an error
+// through Root() (sendErrorReply), and the property keeps its value. Get and
+// GetAll read the adaptors' properties as QtDBus would. Made by SessionBus.
+class BusProperties : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+  // QtDBus already describes this interface in every object's introspection.
+  Q_CLASSINFO("D-Bus Introspection", "")
+
+ public:
+  explicit BusProperties(BusRoot* root);
+
+ public slots:
+  QDBusVariant Get(const QString& interface, const QString& name);
+  QVariantMap GetAll(const QString& interface);
+  void Set(const QString& interface, const QString& name, const QDBusVariant& value);
+
+ private:
+  // The adaptor of `interface` that has `property` (any adaptor's when
+  // `interface` is empty); null after answering the call with the error.
+  QDBusAbstractAdaptor* Find(const QString& interface, const QString& property);
+
+  BusRoot* m_root;
 };
 
 class SessionBus {

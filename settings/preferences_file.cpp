@@ -107,19 +107,47 @@ SettingsIoError WritePreferencesFile(const std::string& path, const Preferences&
   return WriteSettingsLine(path, FormatPreferences(preferences));
 }
 
-std::string AutostartPath(const std::string& configFolder) {
-  return configFolder + "/autostart/" + kAutostartFileName;
+std::string AutostartPath(const std::string& configFolder, const char* fileName) {
+  return configFolder + "/autostart/" + fileName;
 }
 
-std::string AutostartEntryText() {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=Lumora\n"
+std::string AutostartEntryText(const AutostartProgram& program) {
+  return std::string(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=") +
+         program.name +
+         "\n"
          "Comment=Lighting of the lighted mouse pad, started at login into the tray\n"
-         "Exec=lumora --background\n"
+         "Exec=" +
+         program.command +
+         " --background\n"
          "Icon=lumora\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool AutostartTextEnabled(std::string_view text) {
+  bool inEntry = false;  // keys count only in the [Desktop Entry] group
+  bool hidden = false, gnomeEnabled = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!inEntry || eq == std::string_view::npos) continue;
+    // Blanks around "=" are allowed; the last of repeated keys counts.
+    const std::string_view key = Trim(line.substr(0, eq));
+    const std::string_view value = Trim(line.substr(eq + 1));
+    if (key == "Hidden") hidden = value == "true";
+    if (key == "X-GNOME-Autostart-enabled") gnomeEnabled = value != "false";
+  }
+  return !hidden && gnomeEnabled;
 }
 
 bool AutostartEnabled(const std::string& path) {
@@ -127,21 +155,18 @@ bool AutostartEnabled(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (!stream) return true;  // there, though unreadable to us: the login still sees it
-  char line[256];
-  bool hidden = false;
-  while (std::fgets(line, sizeof line, stream)) {
-    if (std::strncmp(line, "Hidden=true", 11) == 0) hidden = true;
-  }
+  std::string text(kMaxAutostartBytes, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), stream));
   std::fclose(stream);
-  return !hidden;
+  return AutostartTextEnabled(text);
 }
 
-int SetAutostart(const std::string& path, bool enabled) {
+int SetAutostart(const std::string& path, bool enabled, const AutostartProgram& program) {
   if (!enabled) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
     return 0;
   }
   const std::string folder = path.substr(0, path.rfind('/'));
   if (const int error = CreateSettingsFolder(folder)) return error;
-  return WriteSettingsLine(path, AutostartEntryText());
+  return WriteSettingsLine(path, AutostartEntryText(program));
 }

@@ -55,16 +55,35 @@ SettingsIoError WritePreferencesFile(const std::string& path, const Preferences&
 
 // ---- Start at login ----------------------------------------------------------
 
-// The autostart entry's file name: the desktop entry's id, as the XDG
-// autostart rule matches an entry of the same name in the system's folders.
-inline constexpr const char* kAutostartFileName = "org.lumora.Lumora.desktop";
-// `configFolder`/autostart/org.lumora.Lumora.desktop ($XDG_CONFIG_HOME's).
-std::string AutostartPath(const std::string& configFolder);
-// The entry's text: the program started with --background.
-std::string AutostartEntryText();
-// Whether the login starts the program: a regular file at `path` that does
-// not say Hidden=true (the XDG rule's way of turning an entry off).
+// Which program an autostart entry starts. The entry's file name is the
+// desktop entry's id, as the XDG autostart rule matches an entry of the same
+// name in the system's folders; the demo has an entry of its own, so that
+// trying it never touches the program's.
+struct AutostartProgram {
+  const char* fileName;  // e.g. "org.lumora.Lumora.desktop"
+  const char* name;      // the entry's Name
+  const char* command;   // started as "<command> --background"
+};
+inline constexpr AutostartProgram kProgramAutostart{"org.lumora.Lumora.desktop", "Lumora",
+                                                    "lumora"};
+inline constexpr AutostartProgram kDemoAutostart{"org.lumora.LumoraDemo.desktop", "Lumora demo",
+                                                 "lumora-demo"};
+// An entry is read up to this many bytes (a real one is under 300).
+inline constexpr std::size_t kMaxAutostartBytes = 64 * 1024;
+
+// `configFolder`/autostart/`fileName` ($XDG_CONFIG_HOME's).
+std::string AutostartPath(const std::string& configFolder,
+                          const char* fileName = kProgramAutostart.fileName);
+// The entry's text: the program started with --background, turned on.
+std::string AutostartEntryText(const AutostartProgram& program = kProgramAutostart);
+// Whether the text of an entry starts the program at login: not when its
+// [Desktop Entry] group says Hidden=true (the desktop-entry rule's "removed")
+// or X-GNOME-Autostart-enabled=false (how GNOME's settings turn an entry off).
+bool AutostartTextEnabled(std::string_view text);
+// Whether the login starts the program: a regular file at `path` whose text
+// is enabled (an unreadable one is taken as on: the login may still read it).
 bool AutostartEnabled(const std::string& path);
 // Writes the entry (creating the autostart folder, 0700) or removes it. 0 or
 // the errno; removing a missing entry is no error.
-int SetAutostart(const std::string& path, bool enabled);
+int SetAutostart(const std::string& path, bool enabled,
+                 const AutostartProgram& program = kProgramAutostart);

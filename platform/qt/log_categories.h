@@ -11,7 +11,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // lumora.settings: the settings file co
 Q_DECLARE_LOGGING_CATEGORY(lcLink)      // lumora.link: the pad is there but may not be opened
 Q_DECLARE_LOGGING_CATEGORY(lcAudio)     // lumora.audio: the sound server went away or came back
 Q_DECLARE_LOGGING_CATEGORY(lcBus)       // lumora.bus: the session bus name could not be taken
-// lumora.night: what of the lock screen and sleep cannot be watched (info, once at start)
+// lumora.night: what of the lock screen and sleep cannot be watched, for a preference that is
+// on (info, once); a preference that could not be saved (warning)
 Q_DECLARE_LOGGING_CATEGORY(lcNight)
 
 // Routes the plain-C++ layers' diagnostics (link, platform) into the

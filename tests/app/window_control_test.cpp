@@ -3,6 +3,8 @@
 // window and the pad's report; while the lights are held off every change is
 // refused and nothing reaches the pad; before a sleep the night watch lets
 // the sleep go on only once the pad has taken the off report.
+#include "desktop/window_control.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -13,7 +15,6 @@
 #include <cstdlib>
 
 #include "desktop/night_watch.h"
-#include "desktop/window_control.h"
 #include "resources/window_layout.h"
 #include "time_scale.h"
 #include "window_harness.h"
@@ -108,7 +109,10 @@ TEST(WindowControl, WhileTheLightsAreHeldOffEveryChangeIsRefusedAndNothingIsSent
     Refusal (*act)(WindowControl&);
   } actions[] = {
       {"mode", [](WindowControl& c) { return c.ClickMode(kModeFlash); }},
-      {"colour", [](WindowControl& c) { return c.PickColor({1, 2, 3}, std::nullopt); }},
+      {"colour",
+       [](WindowControl& c) {
+         return c.PickColor({1, 2, 3}, std::nullopt);
+       }},
       {"zones", [](WindowControl& c) { return c.SetZones(kZoneMaskLeft); }},
       {"brightness", [](WindowControl& c) { return c.MoveBrightness(10); }},
       {"interval", [](WindowControl& c) { return c.MoveInterval(10); }},

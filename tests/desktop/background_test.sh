@@ -15,7 +15,8 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/demo.log" ] && sed 's/^/demo: /' "$wor
 
 mkdir -m 700 "$work/run" "$work/config"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
-export QT_QPA_PLATFORM=xcb
+# The background start's steps are debug lines of the window's category.
+export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="lumora.window.debug=true"
 unset WAYLAND_DISPLAY
 start_xvfb 800x768x24
 

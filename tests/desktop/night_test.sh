@@ -136,22 +136,27 @@ unlock() { saver false; unlocks=$((unlocks + 1)); wait_for 10 handled $unlocks "
 # ---- No logind, no screen saver, no system bus: the start is unaffected ------
 road "no system bus"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-such-bus"
-# A damaged preferences file: the defaults, and one warning that says what was ignored.
-printf 'colour=red\nlights-off-when-locked=maybe\n' >"$work/config/LumoraDemoPreferences.conf"
+# A damaged preferences file: the defaults, and one warning that says what
+# was ignored; the one preference it gives needs the system bus.
+printf 'colour=red\nlights-off-when-locked=maybe\nlights-off-while-asleep=on\n' >"$work/config/LumoraDemoPreferences.conf"
 start_demo
 [ "$(grep -c "the preferences file .*LumoraDemoPreferences.conf: ignored unknown key \"colour\"; lights-off-when-locked=\"maybe\"" "$work/demo.log")" = 1 ] ||
   fail "the damaged preferences file was not said once"
 prop_is LightsOffWhenLocked false || fail "a damaged preferences file did not give the defaults"
-grep -q "no system bus: sleep and logind's lock are not watched" "$work/demo.log" || fail "no system bus: not said"
-grep -q "no screen saver on the session bus" "$work/demo.log" || fail "no screen saver: not said"
-[ "$(grep -c "lumora.night: no" "$work/demo.log" || true)" -le 2 ] || fail "more than one line each: $(grep lumora.night "$work/demo.log")"
+wait_for 10 grep -q "no system bus ($work/no-such-bus: No such file or directory): sleep and logind's lock are not watched" "$work/demo.log" ||
+  fail "no system bus: not said"
+! grep -q "screen saver" "$work/demo.log" || fail "the screen saver was looked for with its preference off"
+[ "$(grep -c "lumora.night: no" "$work/demo.log" || true)" -le 1 ] || fail "more than one line: $(grep lumora.night "$work/demo.log")"
 prop_is LightsOn true || fail "no bus: the lights are not on"
 stop_demo
 road "a system bus without logind"
 export DBUS_SYSTEM_BUS_ADDRESS=$system_bus
+printf 'lights-off-when-locked=true\n' >"$work/config/LumoraDemoPreferences.conf"
 start_demo
-grep -q "logind is not on the system bus" "$work/demo.log" || fail "no logind: not said"
+wait_for 10 grep -q "logind is not on the system bus" "$work/demo.log" || fail "no logind: not said"
+wait_for 10 grep -q "no screen saver on the session bus" "$work/demo.log" || fail "no screen saver: not said"
 stop_demo
+rm "$work/config/LumoraDemoPreferences.conf"
 
 # ---- The preferences: off by default, kept, on the command line ------------------
 start_logind
@@ -163,9 +168,10 @@ done
 no_inhibitor || fail "a sleep lock without the preference: $(inhibitors)"
 
 road "preference off"
-lock; unlock
-sleep_signal true; sleeps=1; wait_for 10 handled 1 "PrepareForSleep(true)" || fail "sleep not handled"
-sleep_signal false; resumes=1; wait_for 10 handled 1 "PrepareForSleep(false)" || fail "resume not handled"
+# Nothing is watched while the preferences are off: nothing reaches the program.
+saver true; saver false; sleep_signal true; sleep_signal false
+sleep "$(awk "BEGIN { print 0.3 * ${LUMORA_TEST_TIME_SCALE:-1} }")"
+! grep -q "(handled)" "$work/demo.log" || fail "$road: handled: $(grep "(handled)" "$work/demo.log")"
 expect "" LightsOn=true Mode=bright
 
 "$cli" set --lights-off-when-locked on --lights-off-while-asleep on || fail "set the preferences"
@@ -281,11 +287,11 @@ stop_demo
 start_demo
 prop_is LightsOffWhileAsleep true || fail "the preference was not kept across a restart"
 wait_for 10 inhibitor_held || fail "no sleep lock after a restart"
-entry="$work/config/autostart/org.lumora.Lumora.desktop"
+entry="$work/config/autostart/org.lumora.LumoraDemo.desktop"  # the demo's own
 "$cli" set --start-at-login on || fail "start at login on"
 [ -f "$entry" ] || fail "no autostart entry"
 desktop-file-validate "$entry" || fail "the autostart entry is not valid"
-grep -qx "Exec=lumora --background" "$entry" || fail "the entry's Exec: $(grep Exec "$entry")"
+grep -qx "Exec=lumora-demo --background" "$entry" || fail "the entry's Exec: $(grep Exec "$entry")"
 rm "$entry"  # turned off by another program: seen
 prop_is StartAtLogin false || fail "a removed entry still reads as on"
 "$cli" set --start-at-login on && "$cli" set --start-at-login off || fail "start at login on/off"

@@ -27,8 +27,7 @@ status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "SIGTERM ended the program with $status"
 ! grep -q 'systemTrayWindowChanged' "$work/program.log" || fail "Qt looked for X11's tray signal"
-# Its one word here is the info line that says which buses it cannot watch
-# (this session has neither a session nor a system bus).
-! grep -v '^lumora.night: no \(session\|system\) bus: ' "$work/program.log" ||
-  fail "the program said something on its own"
+# Not one word (this session has neither a session nor a system bus, and
+# with the night preferences off neither is looked for).
+! grep '' "$work/program.log" || fail "the program said something on its own"
 echo "Wayland without a tray: quiet start and end"

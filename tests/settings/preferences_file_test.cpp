@@ -90,4 +90,41 @@ TEST(AutostartEntry, WrittenRemovedAndHiddenIsOff) {
   ASSERT_EQ(SetAutostart(path, false), 0);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+TEST(AutostartEntry, TurnedOffTheWaysDesktopsTurnItOff) {
+  const std::string head = "[Desktop Entry]\nType=Application\nExec=lumora --background\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool enabled;
+  } cases[] = {
+      {"ours", AutostartEntryText(), true},
+      {"the demo's", AutostartEntryText(kDemoAutostart), true},
+      {"GNOME's switch off", head + "X-GNOME-Autostart-enabled=false\n", false},
+      {"GNOME's switch off, blanks and CRLF", head + "X-GNOME-Autostart-enabled = false \r\n",
+       false},
+      {"our entry switched off by GNOME's settings",
+       AutostartEntryText() + "X-GNOME-Autostart-enabled=false\n", false},
+      {"switched off and on again (the last counts)",
+       head + "X-GNOME-Autostart-enabled=false\nX-GNOME-Autostart-enabled=true\n", true},
+      {"removed (Hidden)", head + "Hidden=true\n", false},
+      {"Hidden=false", head + "Hidden=false\n", true},
+      {"keys of another group do not count", head + "[Desktop Action x]\nHidden=true\n", true},
+      {"a comment does not count", head + "# Hidden=true\n", true},
+      {"no group at all", "Hidden=true\n", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AutostartTextEnabled(c.text), c.enabled) << c.name;
+  // Turning it on writes an entry that is on, whatever was there.
+  TempDir dir("lumora-autostart");
+  const std::string path = AutostartPath(dir.Path(), kDemoAutostart.fileName);
+  ASSERT_EQ(SetAutostart(path, true, kDemoAutostart), 0);
+  std::ofstream(path, std::ios::app) << "X-GNOME-Autostart-enabled=false\n";
+  EXPECT_FALSE(AutostartEnabled(path));
+  ASSERT_EQ(SetAutostart(path, true, kDemoAutostart), 0);
+  EXPECT_TRUE(AutostartEnabled(path));
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("\nExec=lumora-demo --background\n"), std::string::npos);
+  EXPECT_EQ(path.substr(path.rfind('/') + 1), "org.lumora.LumoraDemo.desktop");
+}
 }  // namespace
