@@ -70,7 +70,17 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
     outcome.err = QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp;
     return outcome;
   }
-  if (parser.isSet(help) || parser.isSet(helpAll)) {
+  // `lumora help` is `lumora --help`; `lumora help COMMAND` is `lumora
+  // COMMAND --help`.
+  const QStringList positional = parser.positionalArguments();
+  const bool helpWord = !positional.isEmpty() && positional.first() == QLatin1String("help");
+  if (helpWord && positional.size() == 2 && remote::IsCommandWord(positional[1].toStdString())) {
+    outcome.run = false;
+    outcome.out = QString::fromStdString(
+        remote::HelpText(remote::ParseCommand({positional[1].toStdString()}).kind));
+    return outcome;
+  }
+  if (parser.isSet(help) || parser.isSet(helpAll) || (helpWord && positional.size() == 1)) {
     outcome.run = false;
     // Qt's first line names the program as it was called (or a placeholder
     // before the application object exists): ours names it by its name.
@@ -90,9 +100,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
   if (!parser.positionalArguments().isEmpty()) {
     outcome.run = false;
     outcome.exitCode = kUsageExitCode;
-    outcome.err = QStringLiteral("%1: unexpected argument '%2' (commands: set, get, show, quit)\n")
-                      .arg(program, parser.positionalArguments().first()) +
-                  tryHelp;
+    outcome.err =
+        QStringLiteral("%1: unexpected argument '%2' (commands: set, get, show, quit, help)\n")
+            .arg(program, parser.positionalArguments().first()) +
+        tryHelp;
   }
   return outcome;
 }

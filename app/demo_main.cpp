@@ -9,6 +9,8 @@
 #include "app/demo_pad_bus.h"
 #include "app/product.h"
 #include "app/program_start.h"
+#include "cli/remote_client.h"
+#include "cli/remote_command.h"
 #include "platform/qt/log_categories.h"
 #include "platform/sim_audio.h"
 #include "platform/sim_pad.h"
@@ -21,6 +23,10 @@ constexpr const char* kDemoPreferencesFileName = "LumoraDemoPreferences.conf";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `lumora-demo set|get|show|quit ...` as `lumora ...`: the running demo
+  // takes the program's bus name, so the commands reach it (or a running
+  // program, whichever runs).
+  if (argc > 1 && remote::IsCommandWord(argv[1])) return RunRemoteCommand(argc, argv);
   const BeforeWindow start = AnswerBeforeWindow(
       argc, argv,
       QStringLiteral("Lumora on a simulated pad and music signal, to try every control without "

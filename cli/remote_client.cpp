@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/remote_command.h"
+#include "lumora_version.h"
 #include "scripting/bus_names.h"
 #include "scripting/remote_values.h"
 
@@ -29,8 +30,31 @@ constexpr int kCallTimeoutMs = 10000;
 constexpr int kQuitWaitMs = 10000;
 constexpr unsigned long kQuitPollMs = 20;
 
-const char kNotRunning[] =
-    "lumora: Lumora is not running. Start it from the desktop's menu or with 'lumora &'.\n";
+// The program's name as called ("lumora", "lumora-demo"): the start of
+// every message, and the program a not-running message says to start.
+std::string g_program = "lumora";
+
+void SayNotRunning() {
+  std::fprintf(stderr,
+               "%s: Lumora is not running. Start it from the desktop's menu or with '%s &'.\n",
+               g_program.c_str(), g_program.c_str());
+}
+
+// What the running program's refusals say, worded for the command line: the
+// bus's own texts name the bus's calls (SetMusicMode false), a person typed
+// options. Keyed by the error's name; a name not listed here keeps the bus's
+// text.
+struct Refusal {
+  const char* errorName;
+  const char* text;
+};
+constexpr Refusal kRefusals[] = {
+    {"org.lumora.Lumora1.Error.Busy",
+     "music mode is on: --mode and --lights do nothing until it is switched off (--music off)"},
+    {"org.lumora.Lumora1.Error.Disabled",
+     "the Interval slider is disabled while the lights are off, in Bright and in music mode; "
+     "choose --mode flash, breathe, auto1 or auto2 first"},
+};
 
 QDBusMessage Call(const QString& method, const QVariantList& args = {}) {
   QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(kBusServiceName),
@@ -45,8 +69,11 @@ bool NameOwned(const QDBusConnection& bus) {
   return reply.isValid() && reply.value();
 }
 
-// Sends one call; on an error prints it and gives the exit status.
-int Send(QDBusConnection& bus, const QDBusMessage& call, QDBusMessage* replyOut = nullptr) {
+// Sends one call; on an error prints it and gives the exit status. `option`
+// is what the person typed that made the call ("--music on"), said before a
+// refusal; empty for the calls of get, show and quit.
+int Send(QDBusConnection& bus, const QDBusMessage& call, QDBusMessage* replyOut = nullptr,
+         const std::string& option = {}) {
   const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ErrorMessage) {
     if (replyOut) *replyOut = reply;
@@ -55,10 +82,15 @@ int Send(QDBusConnection& bus, const QDBusMessage& call, QDBusMessage* replyOut 
   const QString name = reply.errorName();
   if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
       name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-    std::fputs(kNotRunning, stderr);
+    SayNotRunning();
     return kExitNotRunning;
   }
-  std::fprintf(stderr, "lumora: %s\n", reply.errorMessage().toLocal8Bit().constData());
+  std::string text = reply.errorMessage().toLocal8Bit().toStdString();
+  for (const Refusal& r : kRefusals) {
+    if (name == QLatin1String(r.errorName)) text = r.text;
+  }
+  std::fprintf(stderr, "%s: %s%s%s\n", g_program.c_str(), option.c_str(),
+               option.empty() ? "" : ": ", text.c_str());
   return kExitRefused;
 }
 
@@ -121,23 +153,45 @@ int Get(QDBusConnection& bus, const remote::ParsedCommand& cmd) {
   return kExitDone;
 }
 
+// One call of `set` and the option that asked for it ("--mode breathe").
+struct SetCall {
+  QDBusMessage call;
+  std::string option;
+};
+
 int Set(QDBusConnection& bus, const remote::SetOptions& s) {
   auto name = [](auto view) { return QString::fromUtf8(view.data(), view.size()); };
+  auto onOff = [](bool on) { return std::string(on ? " on" : " off"); };
   // The order a user clicks in: zones, mode, colour, brightness, Interval,
   // lights, music. The first refusal ends the command.
-  std::vector<QDBusMessage> calls;
-  if (s.zones)
-    calls.push_back(Call(QStringLiteral("SetZones"), {name(remote::ZonesName(*s.zones))}));
-  if (s.mode) calls.push_back(Call(QStringLiteral("SetMode"), {name(remote::ModeName(*s.mode))}));
-  if (s.color) {
-    calls.push_back(Call(QStringLiteral("SetColor"),
-                         {QString::fromStdString(remote::FormatColor(*s.color)), QString()}));
+  std::vector<SetCall> calls;
+  if (s.zones) {
+    calls.push_back({Call(QStringLiteral("SetZones"), {name(remote::ZonesName(*s.zones))}),
+                     "--zones " + std::string(remote::ZonesName(*s.zones))});
   }
-  if (s.brightness) calls.push_back(Call(QStringLiteral("SetBrightness"), {uint(*s.brightness)}));
-  if (s.interval) calls.push_back(Call(QStringLiteral("SetInterval"), {uint(*s.interval)}));
-  if (s.lights) calls.push_back(Call(QStringLiteral("SetLightsOn"), {*s.lights}));
-  for (const QDBusMessage& call : calls) {
-    if (const int status = Send(bus, call)) return status;
+  if (s.mode) {
+    calls.push_back({Call(QStringLiteral("SetMode"), {name(remote::ModeName(*s.mode))}),
+                     "--mode " + std::string(remote::ModeName(*s.mode))});
+  }
+  if (s.color) {
+    const std::string color = remote::FormatColor(*s.color);
+    calls.push_back({Call(QStringLiteral("SetColor"), {QString::fromStdString(color), QString()}),
+                     "--color " + color});
+  }
+  if (s.brightness) {
+    calls.push_back({Call(QStringLiteral("SetBrightness"), {uint(*s.brightness)}),
+                     "--brightness " + std::to_string(*s.brightness)});
+  }
+  if (s.interval) {
+    calls.push_back({Call(QStringLiteral("SetInterval"), {uint(*s.interval)}),
+                     "--interval " + std::to_string(*s.interval)});
+  }
+  if (s.lights) {
+    calls.push_back(
+        {Call(QStringLiteral("SetLightsOn"), {*s.lights}), "--lights" + onOff(*s.lights)});
+  }
+  for (const SetCall& c : calls) {
+    if (const int status = Send(bus, c.call, nullptr, c.option)) return status;
   }
   calls.clear();
   if (s.toggleLights) {
@@ -147,27 +201,32 @@ int Set(QDBusConnection& bus, const remote::SetOptions& s) {
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(kBusInterfaceName) << QStringLiteral("LightsOn");
     QDBusMessage reply;
-    if (const int status = Send(bus, get, &reply)) return status;
+    if (const int status = Send(bus, get, &reply, "--lights toggle")) return status;
     const bool on = qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
-    calls.push_back(Call(QStringLiteral("SetLightsOn"), {!on}));
+    calls.push_back({Call(QStringLiteral("SetLightsOn"), {!on}), "--lights toggle"});
   }
-  if (s.music) calls.push_back(Call(QStringLiteral("SetMusicMode"), {*s.music}));
+  if (s.music) {
+    calls.push_back(
+        {Call(QStringLiteral("SetMusicMode"), {*s.music}), "--music" + onOff(*s.music)});
+  }
   // The preferences are properties: org.freedesktop.DBus.Properties.Set.
-  const auto setProperty = [](const char* property, bool on) {
+  const auto setProperty = [&](const char* property, const char* option, bool on) {
     QDBusMessage m = QDBusMessage::createMethodCall(
         QString::fromLatin1(kBusServiceName), QString::fromLatin1(kBusObjectPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
     m << QString::fromLatin1(kBusInterfaceName) << QString::fromLatin1(property)
       << QVariant::fromValue(QDBusVariant(on));
-    return m;
+    calls.push_back({m, option + onOff(on)});
   };
-  if (s.lightsOffWhenLocked)
-    calls.push_back(setProperty("LightsOffWhenLocked", *s.lightsOffWhenLocked));
-  if (s.lightsOffWhileAsleep)
-    calls.push_back(setProperty("LightsOffWhileAsleep", *s.lightsOffWhileAsleep));
-  if (s.startAtLogin) calls.push_back(setProperty("StartAtLogin", *s.startAtLogin));
-  for (const QDBusMessage& call : calls) {
-    if (const int status = Send(bus, call)) return status;
+  if (s.lightsOffWhenLocked) {
+    setProperty("LightsOffWhenLocked", "--lights-off-when-locked", *s.lightsOffWhenLocked);
+  }
+  if (s.lightsOffWhileAsleep) {
+    setProperty("LightsOffWhileAsleep", "--lights-off-while-asleep", *s.lightsOffWhileAsleep);
+  }
+  if (s.startAtLogin) setProperty("StartAtLogin", "--start-at-login", *s.startAtLogin);
+  for (const SetCall& c : calls) {
+    if (const int status = Send(bus, c.call, nullptr, c.option)) return status;
   }
   return kExitDone;
 }
@@ -175,21 +234,29 @@ int Set(QDBusConnection& bus, const remote::SetOptions& s) {
 }  // namespace
 
 int RunRemoteCommand(int argc, char** argv) {
+  if (argc > 0 && argv[0] && *argv[0]) {
+    const std::string called = argv[0];
+    g_program = called.substr(called.find_last_of('/') + 1);
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   const remote::ParsedCommand cmd = remote::ParseCommand(args);
   if (cmd.help) {
     std::fputs(remote::HelpText(cmd.kind).c_str(), stdout);
     return kExitDone;
   }
+  if (cmd.version) {
+    std::fputs("Lumora " LUMORA_VERSION "\n", stdout);
+    return kExitDone;
+  }
   if (!cmd.error.empty()) {
-    std::fprintf(stderr, "lumora: %s\nTry 'lumora %s --help' for more information.\n",
-                 cmd.error.c_str(), args.empty() ? "" : args[0].c_str());
+    std::fprintf(stderr, "%s: %s\nTry '%s %s --help' for more information.\n", g_program.c_str(),
+                 cmd.error.c_str(), g_program.c_str(), args.empty() ? "" : args[0].c_str());
     return kExitUsage;
   }
   QCoreApplication app(argc, argv);  // QtDBus needs one
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !NameOwned(bus)) {
-    std::fputs(kNotRunning, stderr);
+    SayNotRunning();
     return kExitNotRunning;
   }
   switch (cmd.kind) {
@@ -205,7 +272,7 @@ int RunRemoteCommand(int argc, char** argv) {
       QDeadlineTimer deadline(kQuitWaitMs);
       while (NameOwned(bus)) {
         if (deadline.hasExpired()) {
-          std::fputs("lumora: Lumora did not end in time\n", stderr);
+          std::fprintf(stderr, "%s: Lumora did not end in time\n", g_program.c_str());
           return kExitRefused;
         }
         QThread::msleep(kQuitPollMs);

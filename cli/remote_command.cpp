@@ -1,5 +1,7 @@
 #include "cli/remote_command.h"
 
+#include <cctype>
+
 #include "scripting/remote_values.h"
 
 namespace remote {
@@ -16,6 +18,17 @@ constexpr CommandWord kCommands[] = {{"set", CommandKind::kSet},
                                      {"quit", CommandKind::kQuit}};
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+bool IsVersion(std::string_view a) { return a == "--version" || a == "-v"; }
+
+// "toggle" in any case, as the on/off words.
+bool IsToggle(std::string_view value) {
+  constexpr std::string_view kToggle = "toggle";
+  if (value.size() != kToggle.size()) return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(value[i])) != kToggle[i]) return false;
+  }
+  return true;
+}
 
 // One `set` option: --name VALUE or --name=VALUE. Fills `out` or an error.
 void ReadSetOption(std::string_view name, std::string_view value, SetOptions& out,
@@ -30,13 +43,13 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
   };
   if (name == "zones") {
     if (!once(out.zones)) return;
-    if (!(out.zones = ParseZones(value))) bad("one of " + ZoneList());
+    if (!(out.zones = ReadTypedZones(value))) bad("one of " + ZoneList());
   } else if (name == "mode") {
     if (!once(out.mode)) return;
-    if (!(out.mode = ParseMode(value))) bad("one of " + ModeList());
+    if (!(out.mode = ReadTypedMode(value))) bad("one of " + ModeList());
   } else if (name == "color") {
     if (!once(out.color)) return;
-    if (!(out.color = ParseColor(value))) bad("a colour #rrggbb");
+    if (!(out.color = ReadTypedColor(value))) bad(TypedColorForms());
   } else if (name == "brightness") {
     if (!once(out.brightness)) return;
     if (!(out.brightness = ParseNumber(value, kMaxBrightness))) bad("a whole number 0..100");
@@ -48,23 +61,23 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
       error = "option --lights given twice";
       return;
     }
-    if (value == "toggle") {
+    if (IsToggle(value)) {
       out.toggleLights = true;
-    } else if (!(out.lights = ParseOnOff(value))) {
+    } else if (!(out.lights = ReadTypedOnOff(value))) {
       bad("on, off or toggle");
     }
   } else if (name == "music") {
     if (!once(out.music)) return;
-    if (!(out.music = ParseOnOff(value))) bad("on or off");
+    if (!(out.music = ReadTypedOnOff(value))) bad("on or off");
   } else if (name == "lights-off-when-locked") {
     if (!once(out.lightsOffWhenLocked)) return;
-    if (!(out.lightsOffWhenLocked = ParseOnOff(value))) bad("on or off");
+    if (!(out.lightsOffWhenLocked = ReadTypedOnOff(value))) bad("on or off");
   } else if (name == "lights-off-while-asleep") {
     if (!once(out.lightsOffWhileAsleep)) return;
-    if (!(out.lightsOffWhileAsleep = ParseOnOff(value))) bad("on or off");
+    if (!(out.lightsOffWhileAsleep = ReadTypedOnOff(value))) bad("on or off");
   } else if (name == "start-at-login") {
     if (!once(out.startAtLogin)) return;
-    if (!(out.startAtLogin = ParseOnOff(value))) bad("on or off");
+    if (!(out.startAtLogin = ReadTypedOnOff(value))) bad("on or off");
   } else {
     error = "unknown option --" + std::string(name);
   }
@@ -93,10 +106,18 @@ ParsedCommand ParseCommand(const std::vector<std::string>& arguments) {
   for (const CommandWord& c : kCommands) {
     if (c.word == arguments[0]) out.kind = c.kind;
   }
-  // --help anywhere after the command wins over whatever else is wrong.
+  // --help anywhere after the command wins over whatever else is wrong;
+  // then --version (`lumora set --version` is a person asking which Lumora
+  // this is, not an option of set).
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (IsHelp(arguments[i])) {
       out.help = true;
+      return out;
+    }
+  }
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (IsVersion(arguments[i])) {
+      out.version = true;
       return out;
     }
   }
@@ -153,7 +174,8 @@ std::string HelpText(CommandKind kind) {
              "in this order: zones, mode, colour, brightness, Interval, lights, music.\n\n"
              "  --zones left|right|both      the zones the next settings apply to\n"
              "  --mode off|bright|flash|breathe|auto1|auto2\n"
-             "  --color '#rrggbb'            the colour of the selected zones\n"
+             "  --color '#rrggbb'            the colour of the selected zones; also '#rgb',\n"
+             "                               0xrrggbb or a name (red, lime, blue, ...)\n"
              "  --brightness 0..100\n"
              "  --interval 0..255            effect speed (Flash, Breathe, Auto 1, Auto 2)\n"
              "  --lights on|off|toggle\n"
@@ -161,7 +183,8 @@ std::string HelpText(CommandKind kind) {
              "Preferences (kept across restarts):\n"
              "  --lights-off-when-locked on|off   lights off while the screen is locked\n"
              "  --lights-off-while-asleep on|off  lights off while the computer sleeps\n"
-             "  --start-at-login on|off           start into the tray at login\n";
+             "  --start-at-login on|off           start into the tray at login\n"
+             "Words may be given in any case (BREATHE, Left, ON).\n";
     case CommandKind::kGet:
       return "Usage: lumora get [--json] [PROPERTY]...\n"
              "Prints the running Lumora's properties, one name=value a line (all when\n"
@@ -190,6 +213,7 @@ std::string CommandListText() {
          "  get [PROPERTY]...    print the state (lumora get --help)\n"
          "  show                 bring the window to the front\n"
          "  quit                 end the program\n"
+         "  help [COMMAND]       this help, or the command's\n"
          "Exit status: 0 done, 1 refused by Lumora, 2 wrong usage, 3 Lumora not running.\n";
 }
 

@@ -1,12 +1,15 @@
 // The command line's scripting commands, read before anything else of the
 // program starts:
-//   lumora set [--zones Z] [--mode M] [--color #rrggbb] [--brightness N]
+//   lumora set [--zones Z] [--mode M] [--color C] [--brightness N]
 //              [--interval N] [--lights on|off|toggle] [--music on|off]
 //              [--lights-off-when-locked on|off] [--lights-off-while-asleep on|off]
 //              [--start-at-login on|off]
 //   lumora get [--json] [PROPERTY...]
 //   lumora show
 //   lumora quit
+// Words (modes, zones, on/off) are taken in any case, colours also as #rgb,
+// 0xrrggbb and names (remote_values' ReadTyped*). --help, then --version,
+// anywhere after the command word win over the rest.
 // Plain C++ (the fuzz build takes it); the values are read by remote_values.
 #pragma once
 #include <optional>
@@ -43,6 +46,7 @@ struct ParsedCommand {
   std::vector<std::string> properties;  // get: the interface's names, in the order given
   bool json = false;                    // get --json
   bool help = false;                    // COMMAND --help: print HelpText(kind), exit 0
+  bool version = false;                 // COMMAND --version: print the version, exit 0
   std::string error;                    // a usage error (exit status 2) when not empty
 };
 

@@ -16,8 +16,23 @@ std::string UdevRules(const int32_t (&ids)[6]) {
       {id(MyHidClass::kVendorA), id(MyHidClass::kProductA3)},
       {id(MyHidClass::kVendorB), id(MyHidClass::kProductB1)},
   };
+  // Only the pad's lighting interface: the interface the link opens is never
+  // a keyboard or a mouse (link/MyHidClass.cpp: MayBeThePad), and a USB HID
+  // interface says it is one by the boot protocol (bInterfaceSubClass 01,
+  // bInterfaceProtocol 01 keyboard, 02 mouse). udev cannot read the report
+  // descriptor that the link reads, but it can read that: the ids below are
+  // looked at only for a HID interface without boot protocol. udev matches
+  // all ATTRS of one rule on one parent device, and the three attributes sit
+  // on the USB interface while the ids sit on its USB device: so one rule
+  // jumps to the ids for such an interface, and every other hidraw node
+  // jumps past them to the end.
+  std::string rules =
+      "SUBSYSTEM!=\"hidraw\", GOTO=\"lumora_end\"\n"
+      "ATTRS{bInterfaceClass}==\"03\", ATTRS{bInterfaceSubClass}==\"00\", "
+      "ATTRS{bInterfaceProtocol}==\"00\", GOTO=\"lumora_pad_interface\"\n"
+      "SUBSYSTEM==\"hidraw\", GOTO=\"lumora_end\"\n"
+      "LABEL=\"lumora_pad_interface\"\n";
   std::vector<std::pair<unsigned, unsigned>> written;
-  std::string rules;
   for (const auto& pair : pairs) {
     bool seen = false;
     for (const auto& w : written) seen = seen || w == pair;
@@ -30,6 +45,7 @@ std::string UdevRules(const int32_t (&ids)[6]) {
                   pair.first, pair.second);
     rules += line;
   }
+  rules += "LABEL=\"lumora_end\"\n";
   return rules;
 }
 

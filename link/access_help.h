@@ -13,10 +13,20 @@ inline constexpr const char* kUdevRuleFile = "/etc/udev/rules.d/70-lumora.rules"
 inline constexpr const char* kUdevReloadCommand =
     "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
 
-// The rule file's lines, one per accepted vendor/product pair (vendor A with
-// A1, A2, A3; vendor B with B1; a pair given twice is written once), ids as
-// 4 lower-case hex digits, each line ending in a newline:
+// The rule file's lines, each ending in a newline: a guard that lets only a
+// hidraw node of a USB HID interface without boot protocol through (a boot
+// keyboard or mouse, such as a composite pad's keys, is never the interface
+// the link opens), then one line per accepted vendor/product pair (vendor A
+// with A1, A2, A3; vendor B with B1; a pair given twice is written once), ids
+// as 4 lower-case hex digits:
+//   SUBSYSTEM!="hidraw", GOTO="lumora_end"
+//   ATTRS{bInterfaceClass}=="03", ATTRS{bInterfaceSubClass}=="00",
+//     ATTRS{bInterfaceProtocol}=="00", GOTO="lumora_pad_interface"   (one line)
+//   SUBSYSTEM=="hidraw", GOTO="lumora_end"
+//   LABEL="lumora_pad_interface"
 //   SUBSYSTEM=="hidraw", ATTRS{idVendor}=="fff0", ATTRS{idProduct}=="0a01", TAG+="uaccess"
+//   ...
+//   LABEL="lumora_end"
 // `ids` is the link's accepted-identity table (MyHidClass::m_acceptedIds).
 std::string UdevRules(const int32_t (&ids)[6]);
 

@@ -14,6 +14,24 @@ std::string Join(const auto& names) {
   return out;
 }
 
+// Both lower case after folding ASCII letters; other bytes compared as they are.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::optional<int> IndexIgnoringCase(std::string_view text, const auto& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (SameIgnoringCase(text, names[i])) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -87,19 +105,58 @@ std::optional<bool> ParseOnOff(std::string_view text) {
 }
 
 std::optional<std::string_view> PropertyName(std::string_view text) {
-  for (std::string_view name : kPropertyNames) {
-    if (name.size() != text.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i) {
-      same = std::tolower(static_cast<unsigned char>(name[i])) ==
-             std::tolower(static_cast<unsigned char>(text[i]));
-    }
-    if (same) return name;
+  if (const auto i = IndexIgnoringCase(text, kPropertyNames)) {
+    return kPropertyNames[static_cast<std::size_t>(*i)];
   }
   return std::nullopt;
 }
 
 std::string ModeList() { return Join(kModeNames); }
 std::string ZoneList() { return Join(kZoneNames); }
+
+std::optional<int> ReadTypedMode(std::string_view text) {
+  return IndexIgnoringCase(text, kModeNames);
+}
+
+std::optional<int> ReadTypedZones(std::string_view text) {
+  const auto i = IndexIgnoringCase(text, kZoneNames);
+  if (!i) return std::nullopt;
+  return *i + 1;
+}
+
+std::optional<bool> ReadTypedOnOff(std::string_view text) {
+  if (SameIgnoringCase(text, "on")) return true;
+  if (SameIgnoringCase(text, "off")) return false;
+  return std::nullopt;
+}
+
+std::optional<Rgb> ReadTypedColor(std::string_view text) {
+  if (text.size() == 4 && text[0] == '#') {
+    int channels[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      const int digit = HexDigit(text[1 + i]);
+      if (digit < 0) return std::nullopt;
+      channels[i] = digit * 17;  // 0xf -> 0xff
+    }
+    return Rgb{channels[0], channels[1], channels[2]};
+  }
+  if (text.size() == 8 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    return ParseColor("#" + std::string(text.substr(2)));
+  }
+  if (const auto color = ParseColor(text)) return color;
+  for (const NamedColor& named : kColorNames) {
+    if (SameIgnoringCase(text, named.name)) return named.color;
+  }
+  return std::nullopt;
+}
+
+std::string TypedColorForms() {
+  std::string names;
+  for (const NamedColor& named : kColorNames) {
+    if (!names.empty()) names += ", ";
+    names += named.name;
+  }
+  return "a colour #rrggbb, #rgb, 0xrrggbb or one of " + names;
+}
 
 }  // namespace remote

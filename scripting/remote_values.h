@@ -69,4 +69,47 @@ std::optional<std::string_view> PropertyName(std::string_view text);
 std::string ModeList();
 std::string ZoneList();
 
+// ---- The command line's readings: what a person types ---------------------------
+// The bus takes only the exact words above (a script's typo is its own
+// error); the command line also takes the forms a person types where they
+// cannot mean anything else.
+
+// The colour names the command line knows: the 16 basic colours of CSS, with
+// CSS's values (so "green" is #008000; #00ff00 is "lime"), and CSS's other
+// spellings of three of them: grey, cyan (= aqua), magenta (= fuchsia).
+struct NamedColor {
+  std::string_view name;  // lower case
+  Rgb color;
+};
+inline constexpr std::array<NamedColor, 19> kColorNames = {{{"black", {0, 0, 0}},
+                                                            {"silver", {192, 192, 192}},
+                                                            {"gray", {128, 128, 128}},
+                                                            {"grey", {128, 128, 128}},
+                                                            {"white", {255, 255, 255}},
+                                                            {"maroon", {128, 0, 0}},
+                                                            {"red", {255, 0, 0}},
+                                                            {"purple", {128, 0, 128}},
+                                                            {"fuchsia", {255, 0, 255}},
+                                                            {"magenta", {255, 0, 255}},
+                                                            {"green", {0, 128, 0}},
+                                                            {"lime", {0, 255, 0}},
+                                                            {"olive", {128, 128, 0}},
+                                                            {"yellow", {255, 255, 0}},
+                                                            {"navy", {0, 0, 128}},
+                                                            {"blue", {0, 0, 255}},
+                                                            {"teal", {0, 128, 128}},
+                                                            {"aqua", {0, 255, 255}},
+                                                            {"cyan", {0, 255, 255}}}};
+
+// A mode or zone name in any case ("BREATHE" -> 3, "Left" -> 2).
+std::optional<int> ReadTypedMode(std::string_view text);
+std::optional<int> ReadTypedZones(std::string_view text);
+// "on" or "off" in any case.
+std::optional<bool> ReadTypedOnOff(std::string_view text);
+// "#rrggbb", "#rgb" (each digit doubled: #f80 = #ff8800), "0xrrggbb" (0x or
+// 0X), hexadecimal digits of either case; or a name of kColorNames in any case.
+std::optional<Rgb> ReadTypedColor(std::string_view text);
+// What ReadTypedColor takes, for error messages.
+std::string TypedColorForms();
+
 }  // namespace remote

@@ -41,6 +41,10 @@ TEST(CommandLine, AnswersEachKindOfArgument) {
       {{"-x"}, false, 2, "", "Try 'lumora --help'"},
       {{"--version=3"}, false, 2, "", "lumora: "},
       {{"somefile"}, false, 2, "", "unexpected argument 'somefile'"},
+      // `help` is --help; `help COMMAND` is that command's --help.
+      {{"help"}, false, 0, "Usage: lumora [options]", ""},
+      {{"help", "set"}, false, 0, "Usage: lumora set [OPTION VALUE]...", ""},
+      {{"help", "nothing"}, false, 2, "", "unexpected argument 'help'"},
       {{"-platform"}, false, 2, "", "lumora: "},  // a Qt option without its value
   };
   for (const Case& c : cases) {
@@ -155,6 +159,36 @@ TEST(CommandLine, TheDemoAnswersWithoutADisplay) {
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_TRUE(wrong.err.contains("lumora-demo: Unknown option 'bogus'."))
       << wrong.err.toStdString();
+}
+
+// The commands its help lists are the demo's too, read by the same parser:
+// a wrong one is a usage error of that command, a right one looks for the
+// running copy (none on this private bus address: status 3).
+TEST(CommandLine, TheDemoTakesTheCommandsItsHelpLists) {
+  LUMORA_NEED_PRIVATE_RUN();
+  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumora-test-bus");
+  for (const QStringList& args :
+       {QStringList{"get", "Mode"}, QStringList{"show"}, QStringList{"set", "--mode", "BREATHE"}}) {
+    const ProgramRun run = RunProgram(args, LUMORA_DEMO_PROGRAM);
+    EXPECT_EQ(run.exitCode, 3) << args.join(' ').toStdString() << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("lumora-demo: Lumora is not running")) << run.err.toStdString();
+  }
+  const ProgramRun wrong = RunProgram({"set", "--mode", "loud"}, LUMORA_DEMO_PROGRAM);
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_TRUE(wrong.err.contains("lumora-demo: --mode: 'loud' is not one of"))
+      << wrong.err.toStdString();
+  const ProgramRun help = RunProgram({"get", "--help"}, LUMORA_DEMO_PROGRAM);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: lumora get")) << help.out.toStdString();
+  const ProgramRun version = RunProgram({"set", "--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+  EXPECT_EQ(version.out, QByteArray("Lumora " LUMORA_VERSION "\n"));
+  if (bus.isNull()) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  } else {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+  }
 }
 
 }  // namespace

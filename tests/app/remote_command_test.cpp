@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "scripting/remote_values.h"
 
 namespace {
@@ -63,6 +65,72 @@ TEST(RemoteCommand, SetReadsEveryOptionInEitherSpelling) {
   EXPECT_EQ(p.set.startAtLogin, true);
 }
 
+// What a person types, where it cannot mean anything else: words in any
+// case, the short and 0x colour forms, colour names; and what stays refused.
+TEST(RemoteValues, TheCommandLineReadsWhatAPersonTypes) {
+  struct ColorCase {
+    const char* text;
+    std::optional<Rgb> color;
+  } colors[] = {
+      {"#00fF88", Rgb{0, 255, 136}},  // as before
+      {"#F00", Rgb{255, 0, 0}},      {"#f80", Rgb{255, 136, 0}},     {"#0aB", Rgb{0, 170, 187}},
+      {"0xff0000", Rgb{255, 0, 0}},  {"0X00Ff88", Rgb{0, 255, 136}}, {"red", Rgb{255, 0, 0}},
+      {"Lime", Rgb{0, 255, 0}},      {"GREEN", Rgb{0, 128, 0}},  // CSS's green
+      {"grey", Rgb{128, 128, 128}},  {"cyan", Rgb{0, 255, 255}},     {"", std::nullopt},
+      {"#", std::nullopt},           {"#f0", std::nullopt},          {"#f000", std::nullopt},
+      {"#ggg", std::nullopt},        {"0x", std::nullopt},           {"0xfff", std::nullopt},
+      {"0x#f0000", std::nullopt},    {"0xff00000", std::nullopt},    {"x0ff0000", std::nullopt},
+      {"ff0000", std::nullopt},      {"red ", std::nullopt},         {"dark red", std::nullopt},
+      {"orange", std::nullopt},  // not a basic colour
+  };
+  for (const ColorCase& c : colors) EXPECT_EQ(remote::ReadTypedColor(c.text), c.color) << c.text;
+  EXPECT_EQ(remote::ReadTypedMode("BREATHE"), 3);
+  EXPECT_EQ(remote::ReadTypedMode("Auto2"), 5);
+  EXPECT_FALSE(remote::ReadTypedMode("breath"));
+  EXPECT_EQ(remote::ReadTypedZones("LeFt"), 2);
+  EXPECT_FALSE(remote::ReadTypedZones("lefts"));
+  EXPECT_EQ(remote::ReadTypedOnOff("ON"), true);
+  EXPECT_EQ(remote::ReadTypedOnOff("Off"), false);
+  for (const char* bad : {"", "o", "onn", "yes", "true", "1"}) {
+    EXPECT_FALSE(remote::ReadTypedOnOff(bad)) << bad;
+  }
+  // The bus's own words stay exact: a script's typo is its error.
+  EXPECT_FALSE(remote::ParseMode("BREATHE"));
+  EXPECT_FALSE(remote::ParseColor("red"));
+  EXPECT_FALSE(remote::ParseOnOff("ON"));
+}
+
+TEST(RemoteCommand, SetTakesWhatAPersonTypes) {
+  const auto c = ParseCommand({"set", "--mode", "BREATHE", "--zones=Both", "--color", "#F00",
+                               "--lights", "ON", "--music=Off", "--start-at-login", "oN"});
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.set.mode, 3);
+  EXPECT_EQ(c.set.zones, 3);
+  EXPECT_EQ(c.set.color, (Rgb{255, 0, 0}));
+  EXPECT_EQ(c.set.lights, true);
+  EXPECT_EQ(c.set.music, false);
+  EXPECT_EQ(c.set.startAtLogin, true);
+  EXPECT_TRUE(ParseCommand({"set", "--lights", "Toggle"}).set.toggleLights);
+  EXPECT_EQ(ParseCommand({"set", "--color=0xff0000"}).set.color, (Rgb{255, 0, 0}));
+  EXPECT_EQ(ParseCommand({"set", "--color", "navy"}).set.color, (Rgb{0, 0, 128}));
+}
+
+// `lumora set --version` is a person asking which Lumora this is; --help
+// still wins over it.
+TEST(RemoteCommand, VersionAfterACommandAsksForTheVersion) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"set", "--version"},
+                                               {"get", "-v"},
+                                               {"set", "--mode", "--version"}}) {
+    const auto c = ParseCommand(args);
+    EXPECT_TRUE(c.version) << testing::PrintToString(args);
+    EXPECT_EQ(c.error, "") << testing::PrintToString(args);
+  }
+  const auto both = ParseCommand({"set", "--version", "--help"});
+  EXPECT_TRUE(both.help);
+  EXPECT_FALSE(both.version);
+  EXPECT_FALSE(ParseCommand({"set", "--mode", "flash"}).version);
+}
+
 TEST(RemoteCommand, GetTakesPropertiesInAnyCaseAndJson) {
   const auto c = ParseCommand({"get", "mode", "--json", "LEFTCOLOR"});
   ASSERT_EQ(c.error, "");
@@ -86,7 +154,11 @@ TEST(RemoteCommand, UsageErrorsSayWhatWasWrong) {
        "--mode: 'loud' is not one of off, bright, flash, breathe, "
        "auto1, auto2"},
       {{"set", "--zones=middle"}, "--zones: 'middle' is not one of right, left, both"},
-      {{"set", "--color", "red"}, "--color: 'red' is not a colour #rrggbb"},
+      {{"set", "--color", "reddish"},
+       "--color: 'reddish' is not a colour #rrggbb, #rgb, 0xrrggbb or one of black, silver, gray, "
+       "grey, white, maroon, red, purple, fuchsia, magenta, green, lime, olive, yellow, navy, "
+       "blue, teal, aqua, cyan"},
+      {{"set", "--lights", "Toggled"}, "--lights: 'Toggled' is not on, off or toggle"},
       {{"set", "--brightness", "101"}, "--brightness: '101' is not a whole number 0..100"},
       {{"set", "--interval", "256"}, "--interval: '256' is not a whole number 0..255"},
       {{"set", "--lights", "yes"}, "--lights: 'yes' is not on, off or toggle"},

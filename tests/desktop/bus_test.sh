@@ -213,7 +213,7 @@ grep -qx 'Connected=true' "$work/all" || fail "get: $(cat "$work/all")"
 [ "$("$cli" get mode zones)" = "$(printf 'Mode=bright\nZones=right')" ] || fail "get mode zones"
 json=$("$cli" get --json Mode Brightness LightsOn)
 [ "$json" = '{"Mode": "bright", "Brightness": 100, "LightsOn": true}' ] || fail "get --json: $json"
-for bad in "get Nope" "set" "set --mode" "set --mode loud" "set --brightness 101" "set --color red" \
+for bad in "get Nope" "set" "set --mode" "set --mode loud" "set --brightness 101" "set --color reddish" \
            "set --mode flash --mode bright" "show now" "set --lights maybe"; do
   status=0; $cli $bad >/dev/null 2>&1 || status=$?
   [ $status -eq 2 ] || fail "'lumora $bad' gave $status, not 2"
@@ -224,6 +224,18 @@ done
 status=0; "$cli" set --interval 30 2>"$work/err" || status=$?
 [ $status -eq 1 ] && grep -q "Interval slider is disabled" "$work/err" ||
   fail "set --interval in Bright gave $status: $(cat "$work/err")"
+# lumora-demo's own commands reach the running demo, and take what a person types.
+"$demo" set --mode FLASH --zones Both --lights ON || fail "lumora-demo set --mode FLASH --zones Both"
+[ "$("$demo" get mode zones)" = "$(printf 'Mode=flash\nZones=both')" ] ||
+  fail "lumora-demo get mode zones: $("$demo" get mode zones)"
+# A refusal names the option that was refused and the option that helps,
+# not the bus's calls.
+"$cli" set --music on || fail "set --music on"
+status=0; "$cli" set --mode breathe 2>"$work/err" || status=$?
+[ $status -eq 1 ] && grep -qF -- "--mode breathe: music mode is on" "$work/err" &&
+  grep -qF -- "(--music off)" "$work/err" && ! grep -q "SetMusicMode" "$work/err" ||
+  fail "set --mode in music mode gave $status: $(cat "$work/err")"
+"$cli" set --music off || fail "set --music off"
 "$cli" set --mode breathe --interval 30 --lights on --music off || fail "set in click order"
 [ "$(prop Mode) $(prop Interval)" = "breathe 30" ] || fail "mode then Interval"
 "$cli" set --lights off && prop_is LightsOn false && prop_is Mode off || fail "set --lights off"

@@ -46,6 +46,16 @@ void CheckValues(std::string_view a) {
   if (const auto color = remote::ParseColor(a)) {
     Check(remote::FormatColor(*color) == Lower(a), "a colour reads back as written");
   }
+  // The command line's readings: the exact words in any case, nothing more.
+  if (const auto mode = remote::ReadTypedMode(a)) {
+    Check(remote::ModeName(*mode) == Lower(a), "a typed mode is a mode name in any case");
+  }
+  if (const auto mask = remote::ReadTypedZones(a)) {
+    Check(remote::ZonesName(*mask) == Lower(a), "typed zones are a zone name in any case");
+  }
+  if (const auto on = remote::ReadTypedOnOff(a)) {
+    Check(Lower(a) == (*on ? "on" : "off"), "a typed on/off is on or off in any case");
+  }
   if (const auto n = remote::ParseNumber(a, remote::kMaxInterval)) {
     Check(*n <= remote::kMaxInterval, "a number within its maximum");
     Check(std::to_string(*n) == a || a.front() == '0', "a number reads back as written");
@@ -60,7 +70,7 @@ void CheckValues(std::string_view a) {
 using Canon = std::optional<std::string>;
 
 Canon OnOff(std::string_view v) {
-  if (v == "on" || v == "off") return std::string(v);
+  if (Lower(v) == "on" || Lower(v) == "off") return Lower(v);
   return std::nullopt;
 }
 Canon OnOff(const std::optional<bool>& b) {
@@ -83,7 +93,7 @@ Canon Number(const std::optional<unsigned>& n) {
 }
 Canon Named(std::string_view v, const auto& names, int first) {
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == v) return std::to_string(first + static_cast<int>(i));
+    if (names[i] == Lower(v)) return std::to_string(first + static_cast<int>(i));
   }
   return std::nullopt;
 }
@@ -91,14 +101,29 @@ Canon Code(const std::optional<int>& n) {
   if (!n) return std::nullopt;
   return std::to_string(*n);
 }
+// The command line's colours: #rrggbb, #rgb, 0xrrggbb, and the CSS basic
+// colour names with grey, cyan and magenta, in any case.
 Canon Color(std::string_view v) {
   const auto hex = [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
   };
-  if (v.size() != 7 || v[0] != '#' || !std::all_of(v.begin() + 1, v.end(), hex)) {
-    return std::nullopt;
+  const auto allHex = [&](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(), hex);
+  };
+  const std::string lower = Lower(v);
+  if (v.size() == 7 && v[0] == '#' && allHex(v.substr(1))) return lower;
+  if (v.size() == 8 && lower.starts_with("0x") && allHex(v.substr(2))) return "#" + lower.substr(2);
+  if (v.size() == 4 && v[0] == '#' && allHex(v.substr(1))) {
+    return std::string{'#', lower[1], lower[1], lower[2], lower[2], lower[3], lower[3]};
   }
-  return Lower(v);
+  static const std::map<std::string, std::string> kNames = {
+      {"black", "#000000"},   {"silver", "#c0c0c0"},  {"gray", "#808080"},  {"grey", "#808080"},
+      {"white", "#ffffff"},   {"maroon", "#800000"},  {"red", "#ff0000"},   {"purple", "#800080"},
+      {"fuchsia", "#ff00ff"}, {"magenta", "#ff00ff"}, {"green", "#008000"}, {"lime", "#00ff00"},
+      {"olive", "#808000"},   {"yellow", "#ffff00"},  {"navy", "#000080"},  {"blue", "#0000ff"},
+      {"teal", "#008080"},    {"aqua", "#00ffff"},    {"cyan", "#00ffff"}};
+  if (const auto it = kNames.find(lower); it != kNames.end()) return it->second;
+  return std::nullopt;
 }
 
 // Every option `set` takes: what it accepts and where the parser keeps it.
@@ -123,7 +148,7 @@ const SetOption kSetOptions[] = {
      [](const remote::SetOptions& s) { return Number(s.interval); }},
     {"lights",
      [](std::string_view v) -> Canon {
-       if (v == "toggle") return "toggle";
+       if (Lower(v) == "toggle") return "toggle";
        return OnOff(v);
      },
      [](const remote::SetOptions& s) -> Canon {
@@ -168,6 +193,7 @@ void CheckTableAgainstHelp() {
 }
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+bool IsVersion(std::string_view a) { return a == "--version" || a == "-v"; }
 
 // The plain reading of `set` ARGS: the canonical value of each option given,
 // or false for a usage error.
@@ -242,7 +268,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  for (const std::string& a : args) CheckValues(a);
+  for (const std::string& a : args) {
+    CheckValues(a);
+    // The colour reading and the plain one agree on every text.
+    const auto color = remote::ReadTypedColor(a);
+    Check(Color(a) == (color ? Canon(remote::FormatColor(*color)) : Canon()),
+          "a typed colour is what the plain reading expects");
+  }
 
   const remote::ParsedCommand c = remote::ParseCommand(args);
   if (!remote::IsCommandWord(args[0])) {
@@ -252,6 +284,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool help = std::any_of(args.begin() + 1, args.end(), IsHelp);
   Check(c.help == help, "--help anywhere after the command, and only then");
   if (help) return 0;
+  const bool version = std::any_of(args.begin() + 1, args.end(), IsVersion);
+  Check(c.version == version, "--version anywhere after the command, and only then");
+  if (version) {
+    Check(c.error.empty(), "--version is answered, never an error");
+    return 0;
+  }
   switch (c.kind) {
     case remote::CommandKind::kSet:
       Check(args[0] == "set", "the command word's kind");

@@ -600,14 +600,21 @@ TEST_F(KernelUdev, TheRuleTagsEveryAcceptedPairAndNoNeighbour) {
     const std::string out = UdevTest(pad.HidrawNodes().at(0));
     EXPECT_EQ(Tagged(out), c.tagged) << std::hex << c.vendor << ":" << c.product << "\n" << out;
   }
-  // A composite pad: the rule matches on the USB device's ids, so the
-  // pad's other interfaces (here a keyboard) are given to the user too.
+  // A composite pad: only the interface the link opens (HID without boot
+  // protocol) is given to the user; its boot keyboard (interface 0) and a
+  // boot mouse (interface 2) stay root's, before and after the pad's own.
+  lumora::test::GadgetFunction mouse = lumora::test::KeyboardFunction();
+  mouse.protocol = 2;  // a boot mouse
   GadgetPad composite(
       {.vendorId = kVA,
        .productId = kA1,
-       .functions = {lumora::test::KeyboardFunction(), lumora::test::PadFunction()}});
+       .functions = {lumora::test::KeyboardFunction(), lumora::test::PadFunction(), mouse}});
   ASSERT_TRUE(composite.Plug());
-  for (const std::string& node : composite.HidrawNodes()) EXPECT_TRUE(Tagged(UdevTest(node)));
+  const std::vector<std::string> nodes = composite.HidrawNodes();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_FALSE(Tagged(UdevTest(nodes[0]))) << "the boot keyboard interface is tagged";
+  EXPECT_TRUE(Tagged(UdevTest(nodes[1]))) << "the pad's own interface is not tagged";
+  EXPECT_FALSE(Tagged(UdevTest(nodes[2]))) << "the boot mouse interface is tagged";
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The udev rule gives the seat's user the pad and nothing else.
-#  1. Its form: every rule line is exactly one hidraw match on one accepted
+# The udev rule gives the seat's user the pad's lighting interface and nothing
+# else.
+#  1. Its form: a guard that lets through only a hidraw node of a USB HID
+#     interface without boot protocol (class 03, subclass 00, protocol 00),
+#     then rule lines that are each exactly one hidraw match on one accepted
 #     vendor/product pair with the uaccess tag (no MODE, GROUP or OWNER, no
-#     vendor-wide match), and the lines cover each accepted pair once.
+#     vendor-wide match), covering each accepted pair once, then the end label.
 #  2. What udev itself makes of it: `udevadm test` runs the rule, alone, on
 #     devices of a made-up sysfs tree (a private mount namespace puts the tree
 #     on /sys and the rule alone in udev's rule folders): the hidraw node under
-#     a USB device with accepted ids is tagged uaccess; the USB device itself,
-#     its input and tty nodes, and hidraw nodes of neighbouring ids are not.
+#     the lighting interface (no boot protocol) of a USB device with accepted
+#     ids is tagged uaccess; the same device's boot keyboard and boot mouse
+#     interfaces' hidraw nodes, the USB device itself, its input and tty nodes,
+#     and hidraw nodes of neighbouring ids are not.
 # Needs a mount namespace: as root, or through a user namespace; exits 77
 # (skipped) when neither can be had.
 #   udev_rule_check.sh RULE_FILE CMAKE_CACHE
@@ -22,12 +27,32 @@ accepted=$(printf '%s\n' "$va:$(hex4 "$(id_of LUMORA_PRODUCT_A1)")" "$va:$(hex4 
 
 if [ "${LUMORA_UDEV_NAMESPACE:-}" != 1 ]; then
   line_re='^SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess"$'
+  # The guard, line by line, before the pairs; the end label after them.
+  guard=(
+    'SUBSYSTEM!="hidraw", GOTO="lumora_end"'
+    'ATTRS{bInterfaceClass}=="03", ATTRS{bInterfaceSubClass}=="00", ATTRS{bInterfaceProtocol}=="00", GOTO="lumora_pad_interface"'
+    'SUBSYSTEM=="hidraw", GOTO="lumora_end"'
+    'LABEL="lumora_pad_interface"'
+  )
+  end='LABEL="lumora_end"'
   pairs=()
+  at=0
   while IFS= read -r line || [ -n "$line" ]; do
     case "$line" in ''|'#'*) continue ;; esac
+    if [ "$at" -lt ${#guard[@]} ]; then
+      [ "$line" = "${guard[$at]}" ] || fail "rule line $((at + 1)) is '$line', not the guard's '${guard[$at]}'"
+      at=$((at + 1))
+      continue
+    fi
+    [ "$at" -eq ${#guard[@]} ] || fail "a line after the end label: $line"
+    if [ "$line" = "$end" ]; then
+      at=$((at + 1))
+      continue
+    fi
     [[ "$line" =~ $line_re ]] || fail "unexpected rule line: $line"
     pairs+=("${BASH_REMATCH[1]}:${BASH_REMATCH[2]}")
   done <"$rules"
+  [ "$at" -eq $((${#guard[@]} + 1)) ] || fail "the rule lacks its guard or its end label"
   [ ${#pairs[@]} -gt 0 ] || fail "no rule lines"
   listed=$(printf '%s\n' "${pairs[@]}" | sort)
   [ "$listed" = "$(sort -u <<<"$listed")" ] || fail "a pair is listed twice"
@@ -57,19 +82,31 @@ rule_dir=/etc/udev/rules.d
 printf '%s\n' "$rule_text" >"$rule_dir/70-lumora.rules"
 
 n=0
-# usb_device VENDOR PRODUCT: a USB device (and its first interface) on a
-# port of its own; sets `interface` to the interface's folder.
+# usb_device VENDOR PRODUCT: a USB device on a port of its own, with its
+# first interface, a HID interface without boot protocol (the pad's lighting
+# interface); sets `device` and `interface` to their folders.
 usb_device() {
   n=$((n + 1))
-  local dev="/sys/devices/pci0000:00/0000:00:14.0/usb1/1-$n"
-  mkdir -p "$dev/1-$n:1.0"
-  echo "$1" >"$dev/idVendor"
-  echo "$2" >"$dev/idProduct"
-  printf 'DEVTYPE=usb_device\nPRODUCT=%x/%x/100\n' "0x$1" "0x$2" >"$dev/uevent"
-  ln -s /sys/bus/usb "$dev/subsystem"
-  printf 'DEVTYPE=usb_interface\n' >"$dev/1-$n:1.0/uevent"
-  ln -s /sys/bus/usb "$dev/1-$n:1.0/subsystem"
-  interface="$dev/1-$n:1.0"
+  device="/sys/devices/pci0000:00/0000:00:14.0/usb1/1-$n"
+  mkdir -p "$device"
+  echo "$1" >"$device/idVendor"
+  echo "$2" >"$device/idProduct"
+  printf 'DEVTYPE=usb_device\nPRODUCT=%x/%x/100\n' "0x$1" "0x$2" >"$device/uevent"
+  ln -s /sys/bus/usb "$device/subsystem"
+  usb_interface 0 00 00
+}
+# usb_interface NUMBER SUBCLASS PROTOCOL: one more HID interface of `device`
+# (subclass 01: boot interface; protocol 01 keyboard, 02 mouse); sets
+# `interface`.
+usb_interface() {
+  interface="$device/${device##*/}:1.$1"
+  mkdir -p "$interface"
+  printf '%02x\n' "$1" >"$interface/bInterfaceNumber"
+  echo 03 >"$interface/bInterfaceClass"
+  echo "$2" >"$interface/bInterfaceSubClass"
+  echo "$3" >"$interface/bInterfaceProtocol"
+  printf 'DEVTYPE=usb_interface\n' >"$interface/uevent"
+  ln -s /sys/bus/usb "$interface/subsystem"
 }
 # node INTERFACE SUBSYSTEM VENDOR PRODUCT: a device node of that subsystem
 # below the interface (hidraw: under its HID device); sets `syspath`.
@@ -108,12 +145,20 @@ while IFS= read -r pair; do
   usb_device "$v" "$p"
   node "$interface" hidraw "$v" "$p"
   tagged "$syspath" || fail "udev does not tag the hidraw node of $pair"
-  tagged "$(dirname "$interface")" && fail "udev tags the USB device $pair itself"
+  tagged "$device" && fail "udev tags the USB device $pair itself"
   node "$interface" input "$v" "$p"
   tagged "$syspath" && fail "udev tags an input node of $pair"
   node "$interface" tty "$v" "$p"
   tagged "$syspath" && fail "udev tags a tty of $pair"
-  checked=$((checked + 4))
+  # A composite pad: its boot keyboard's and boot mouse's hidraw nodes stay
+  # root's (the link never opens a keyboard or a mouse).
+  usb_interface 1 01 01
+  node "$interface" hidraw "$v" "$p"
+  tagged "$syspath" && fail "udev tags the boot keyboard interface of $pair"
+  usb_interface 2 01 02
+  node "$interface" hidraw "$v" "$p"
+  tagged "$syspath" && fail "udev tags the boot mouse interface of $pair"
+  checked=$((checked + 6))
 done <<<"$accepted"
 # Neighbours of the accepted ids: the accepted vendors with other products,
 # the products under another (common) vendor.
@@ -126,4 +171,4 @@ for v in "$va" "$vb" 046d; do
     checked=$((checked + 1))
   done
 done
-echo "udev rule: $(wc -l <<<"$accepted") accepted pairs tagged by udev itself; $checked devices run through udevadm test"
+echo "udev rule: the lighting interface of $(wc -l <<<"$accepted") accepted pairs tagged by udev itself, their keyboard and mouse interfaces not; $checked devices run through udevadm test"
