@@ -41,7 +41,7 @@ QVariantMap WindowProperties(CLumora20Dlg& w) {
   p[QStringLiteral("Interval")] = static_cast<uint>(w.m_intervalSlider.m_value);
   p[QStringLiteral("LightsOn")] = w.m_powerButton.m_on == 1;
   p[QStringLiteral("MusicMode")] = w.m_captureSwitch.m_on == 1;
-  p[QStringLiteral("WindowVisible")] = w.isVisible() && !w.isMinimized();
+  p[QStringLiteral("WindowVisible")] = w.WindowSeen();
   return p;
 }
 
@@ -70,7 +70,7 @@ uint BusInterface::Brightness() const {
 uint BusInterface::Interval() const { return static_cast<uint>(m_window.m_intervalSlider.m_value); }
 bool BusInterface::LightsOn() const { return m_window.m_powerButton.m_on == 1; }
 bool BusInterface::MusicMode() const { return m_window.m_captureSwitch.m_on == 1; }
-bool BusInterface::WindowVisible() const { return m_window.isVisible() && !m_window.isMinimized(); }
+bool BusInterface::WindowVisible() const { return m_window.WindowSeen(); }
 
 void BusInterface::SetNightWatch(NightWatch* night) {
   m_night = night;
