@@ -818,6 +818,12 @@ void CLumora20Dlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
   if (!isMinimized()) CatchUpPreview();
+  // Wayland never reports a minimised window (Qt drops the state at once).
+  // A paint after the request commits after it too: the compositor holds
+  // that commit's frame callback while the window is not shown, and Qt then
+  // reports the window unexposed (WindowSeen), as it does for any callback
+  // that does not come within 100 ms.
+  if (isMinimized() && CompositorPlacesWindows()) update();
   // Painting itself is left to the window system's exposure: Qt paints no
   // window that is not exposed, and a minimised one that stays mapped
   // (no window manager) goes on being painted, the quit question's picture
