@@ -775,9 +775,13 @@ bool CLumora20Dlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
   }
   // The compositor's frame for the preview (asked with requestUpdate).
+  // Taken here: the widget window would answer it by repainting the whole
+  // window with every control (4 times the floor's CPU on Weston), while
+  // the frame needs the preview's paint alone. Qt's own repaints of widgets
+  // come as events to the widgets, not through the window's requestUpdate.
   if (watched == windowHandle() && event->type() == QEvent::UpdateRequest && m_frameAsked) {
     PreviewFrame();
-    return QDialog::eventFilter(watched, event);
+    return true;
   }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
