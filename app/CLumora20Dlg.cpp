@@ -60,7 +60,13 @@ CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
   connect(&m_musicTimer, &QTimer::timeout, this, [this] { MusicTimerProc(); });
   connect(&m_hideTimer, &QTimer::timeout, this, [this] { HideTimerProc(); });
   m_previewTimer.setSingleShot(true);
-  connect(&m_previewTimer, &QTimer::timeout, this, [this] { PreviewFrame(); });
+  // With the compositor pacing the frames, timer 3 only waits for a tick
+  // that steps a zone and then asks for a frame (SyncPreviewTimer).
+  connect(&m_previewTimer, &QTimer::timeout, this, [this] {
+    if (!m_requestFrame) return PreviewFrame();
+    CatchUpPreview();
+    SyncPreviewTimer();
+  });
   m_catchUpTimer.setTimerType(Qt::CoarseTimer);
   connect(&m_catchUpTimer, &QTimer::timeout, this, [this] { CatchUpPreview(); });
   m_previewClock = [] {
@@ -68,6 +74,14 @@ CLumora20Dlg::CLumora20Dlg(const LumoraBackends& backends)
                                     std::chrono::steady_clock::now().time_since_epoch())
                                     .count());
   };
+  // On Wayland the compositor says when a frame is wanted (frame callbacks)
+  // and sends none while nothing of the window is shown (minimised, another
+  // workspace), so the preview spends nothing there.
+  if (CompositorPlacesWindows()) {
+    m_requestFrame = [this] {
+      if (QWindow* handle = windowHandle()) handle->requestUpdate();
+    };
+  }
   m_refreshRate = [this]() -> double {
     const QWindow* window = windowHandle();
     const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
@@ -437,6 +451,16 @@ bool CLumora20Dlg::PreviewSeen() const {
   return isVisible() && !m_unexposed && !isMinimized();
 }
 
+bool CLumora20Dlg::WindowSeen() const {
+  // Wayland never tells a client that it is minimised (Qt drops the state
+  // as soon as it asks), but the compositor stops its frame callbacks, and
+  // Qt then reports the window unexposed (after 100 ms without one). On X11
+  // the window manager's minimised state is told; unexposure there also
+  // means another workspace, where the window still counts as shown.
+  if (CompositorPlacesWindows() && m_unexposed) return false;
+  return isVisible() && !isMinimized();
+}
+
 namespace {
 // Ticks from now until a zone in `mode` takes its next step: a tick adds 1
 // to the effect's count and the step comes when the count reaches the
@@ -480,12 +504,14 @@ void CLumora20Dlg::SyncPreviewTimer() {
     m_lastPaintFrame = -1;
     m_previewStepped = false;
   }
-  if (!PreviewSeen()) {
+  // Unseen, or a frame asked of the compositor that has not come (it sends
+  // none while the window is not shown): nothing wakes but the coarse
+  // catch-up; the frame, when it comes, plans the next.
+  if (!PreviewSeen() || m_frameAsked) {
     m_previewTimer.stop();
     if (!m_catchUpTimer.isActive()) m_catchUpTimer.start(kCatchUpPeriodMs);
     return;
   }
-  m_catchUpTimer.stop();
   // The tick to show: the last one run when it stepped a zone since the
   // last frame (a message ran it before its frame came), else the next tick
   // that steps a zone (counted from the ticks run so far; the owed ones step
@@ -497,9 +523,31 @@ void CLumora20Dlg::SyncPreviewTimer() {
       if (n > 0 && (toStep == 0 || n < toStep)) toStep = n;
     }
   }
+  const int64_t periodUs = PreviewFramePeriodUs();
+  if (m_requestFrame) {
+    // The compositor's frames. Right after a paint it holds the next frame
+    // for its next refresh, so a frame is asked at once when that tick is
+    // due within a refresh (it comes at or after the tick, a refresh at most
+    // later). A frame that painted nothing sent the compositor nothing to
+    // hold back, and the next would come at once: then, as for a tick
+    // further off, timer 3 waits for the tick and asks then.
+    const int64_t stepMs = m_tickStartMs + (m_ticksRun + toStep) * kPreviewPeriodMs;
+    const int64_t leadUs = m_previewPainted ? periodUs : 1;
+    if ((stepMs - now) * 1000 < leadUs) {
+      m_previewTimer.stop();
+      m_frameAsked = true;
+      if (!m_catchUpTimer.isActive()) m_catchUpTimer.start(kCatchUpPeriodMs);
+      m_requestFrame();
+    } else {
+      m_catchUpTimer.stop();
+      m_previewTimer.start(
+          static_cast<int>(std::min<int64_t>(stepMs - now, kCatchUpPeriodMs * 60)));
+    }
+    return;
+  }
+  m_catchUpTimer.stop();
   // The frame grid in microseconds from the clock's start: the first frame
   // at or after that tick, and never the frame already painted.
-  const int64_t periodUs = PreviewFramePeriodUs();
   const int64_t tickUs = (m_ticksRun + toStep) * kPreviewPeriodMs * 1000;
   const int64_t frame = std::max((tickUs + periodUs - 1) / periodUs, m_lastPaintFrame + 1);
   // Whole milliseconds, rounded up: inside the frame (a frame is longer
@@ -526,6 +574,8 @@ void CLumora20Dlg::CatchUpPreview() {
 }
 
 void CLumora20Dlg::PreviewFrame() {
+  m_frameAsked = false;
+  m_previewPainted = false;
   if (m_destroyed || !m_tickClockRunning) return;
   CatchUpPreview();
   if (PreviewSeen()) {
@@ -536,7 +586,8 @@ void CLumora20Dlg::PreviewFrame() {
     // few scanlines (the rounded corners) and costs the X server more.
     const int paints = m_led.PaintCount();
     m_led.RefreshNow();  // nothing when the colours stayed
-    if (m_led.PaintCount() != paints) m_lastPaintFrame = frame;
+    m_previewPainted = m_led.PaintCount() != paints;
+    if (m_previewPainted) m_lastPaintFrame = frame;
     m_previewStepped = false;
   }
   SyncPreviewTimer();
@@ -718,11 +769,25 @@ bool CLumora20Dlg::eventFilter(QObject* watched, QEvent* event) {
     QMetaObject::invokeMethod(
         this,
         [this] {
-          if (!m_unexposed) CatchUpPreview();
+          // Exposed anew: a frame asked before may never come.
+          if (!m_unexposed) {
+            m_frameAsked = false;
+            CatchUpPreview();
+          }
           SyncPreviewTimer();
+          NoteStateTouched();  // WindowSeen follows the exposure on Wayland
         },
         Qt::QueuedConnection);
     return QDialog::eventFilter(watched, event);
+  }
+  // The compositor's frame for the preview (asked with requestUpdate).
+  // Taken here: the widget window would answer it by repainting the whole
+  // window with every control (4 times the floor's CPU on Weston), while
+  // the frame needs the preview's paint alone. Qt's own repaints of widgets
+  // come as events to the widgets, not through the window's requestUpdate.
+  if (watched == windowHandle() && event->type() == QEvent::UpdateRequest && m_frameAsked) {
+    PreviewFrame();
+    return true;
   }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -744,8 +809,10 @@ void CLumora20Dlg::showEvent(QShowEvent* event) {
     handle->installEventFilter(this);
     m_watchingExposure = true;
   }
-  // Seen from here until the window system says otherwise.
+  // Seen from here until the window system says otherwise; a new surface
+  // answers no frame asked of the old one.
   m_unexposed = false;
+  m_frameAsked = false;
   CatchUpPreview();
   SyncPreviewTimer();
   NoteStateTouched();
@@ -761,6 +828,12 @@ void CLumora20Dlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
   if (!isMinimized()) CatchUpPreview();
+  // Wayland never reports a minimised window (Qt drops the state at once).
+  // A paint after the request commits after it too: the compositor holds
+  // that commit's frame callback while the window is not shown, and Qt then
+  // reports the window unexposed (WindowSeen), as it does for any callback
+  // that does not come within 100 ms.
+  if (isMinimized() && CompositorPlacesWindows()) update();
   // Painting itself is left to the window system's exposure: Qt paints no
   // window that is not exposed, and a minimised one that stays mapped
   // (no window manager) goes on being painted, the quit question's picture

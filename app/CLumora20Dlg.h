@@ -168,6 +168,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // the states of a 10 ms timer that never stops.
   // Whether anybody can see the window: shown and not minimised.
   bool PreviewSeen() const;
+  // What WindowVisible says: shown and not minimised, as far as the platform
+  // tells; on Wayland (no minimised state) while the compositor shows it.
+  bool WindowSeen() const;
   // While the preview animates its ticks are kept on a clock (m_previewClock):
   // tick k is due 10 k ms after the clock started, and the ticks due are run,
   // in order and unpainted, whenever somebody may look: before each message
@@ -189,6 +192,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   void PreviewFrame();
   // Milliseconds on a monotonic clock for the ticks (tests set a fake one).
   std::function<int64_t()> m_previewClock;
+  // Asks the compositor for a frame (Wayland: QWindow::requestUpdate); the
+  // frame it gives runs PreviewFrame. Empty: timer 3 paces the frames (X11).
+  std::function<void()> m_requestFrame;
   // The display's refresh rate in frames a second (the window's screen's;
   // tests set their own). Anything not above 0 counts as 60.
   std::function<double()> m_refreshRate;
@@ -410,6 +416,13 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // longer there comes back, minimised.
   void WatchTrayHost();
   void OnTrayHostChanged();
+  // Wayland: the StatusNotifierWatcher's name on the session bus; the icon
+  // is made once a host is registered with it (MakeTrayIcon).
+  void MakeTrayIcon();
+  void WatchNotifierHost();
+  void CheckNotifierHost();
+  bool m_watchesNotifierHost = false;
+  bool m_notifierHost = false;  // a watcher with a host is there
   std::deque<std::array<uint8_t, MyHidClass::kReportBufferSize>> m_heldReports;
   static constexpr std::size_t kMaxHeldReports = 64;  // as many as the kernel queues per reader
   // The tick clock: running while the preview animates; its start time in
@@ -423,6 +436,8 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // A tick stepped a zone since the last preview frame: its colours may wait
   // for a paint.
   bool m_previewStepped = false;
+  bool m_frameAsked = false;      // m_requestFrame asked; its frame has not come
+  bool m_previewPainted = false;  // the last preview frame painted
   // Milliseconds: timer periods and the fixed waits of the handlers.
   static constexpr int kMusicPeriodMs = 30;
   static constexpr int kHidePeriodMs = 300;

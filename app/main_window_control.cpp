@@ -45,7 +45,7 @@ WindowStatus MainWindowControl::Status() const {
   // Shown (as in the About dialog) once the pad has settled after its
   // version report.
   if (w.m_deviceReady) s.firmwareVersion = w.m_firmwareMajor + QLatin1Char('.') + w.m_firmwareMinor;
-  s.windowVisible = w.isVisible() && !w.isMinimized();
+  s.windowVisible = w.WindowSeen();  // as far as the platform can tell (Wayland says less)
   return s;
 }
 

@@ -5,6 +5,10 @@
 // asked to end (EndRun).
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPointer>
@@ -18,6 +22,10 @@ namespace {
 // What DoModal returns on each road (the codes of a dialog's buttons).
 constexpr int kRunEndedByYes = 2;   // the close road: a dialog's cancel
 constexpr int kRunEndedByExit = 0;  // the tray's "Exit" and a request to end
+// The desktop's tray on Wayland: a StatusNotifierWatcher on the session bus,
+// with a host (the panel's tray) registered to it.
+const QString kNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+constexpr int kNotifierHostRecheckMs = 200;  // a watcher whose host has not registered yet
 }  // namespace
 
 // Hears X11's tray host come and go: the xcb platform's native interface
@@ -102,8 +110,10 @@ void CLumora20Dlg::closeEvent(QCloseEvent* event) {
 
 bool CLumora20Dlg::TrayReachable() const {
   if (!m_trayIcon || !m_trayIcon->isVisible()) return false;
-  return m_backends.trayAvailable ? m_backends.trayAvailable()
-                                  : QSystemTrayIcon::isSystemTrayAvailable();
+  if (m_backends.trayAvailable) return m_backends.trayAvailable();
+  // On Wayland Qt's answer is the one it found when the icon was made.
+  if (m_watchesNotifierHost) return m_notifierHost;
+  return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void CLumora20Dlg::AddTrayIcon() {
@@ -115,17 +125,64 @@ void CLumora20Dlg::AddTrayIcon() {
           [this] { m_trayOpenAction->setEnabled(!isVisible()); });
   connect(m_trayOpenAction, &QAction::triggered, this, [this] { ShowFromTray(); });
   connect(m_trayExitAction, &QAction::triggered, this, [this] { OnTrayExit(); });
+  // On Wayland the icon is a StatusNotifierItem, and Qt decides once in a
+  // process, when it first makes or asks about a tray icon, whether a
+  // StatusNotifierWatcher is there; asked before the panel came, it never
+  // shows an icon. So the icon is made when a host is there.
+  if (CompositorPlacesWindows()) {
+    WatchNotifierHost();
+    return;
+  }
+  MakeTrayIcon();
+  m_trayIcon->show();  // on X11 the icon docks as soon as a tray appears
+  WatchTrayHost();
+}
 
+void CLumora20Dlg::MakeTrayIcon() {
   m_trayIcon = std::make_unique<QSystemTrayIcon>(m_hIcon);
   m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip));
   m_trayIcon->setContextMenu(&m_trayMenu);
   connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { OnTrayIcon(reason); });
-  // Shown also when no tray host runs yet: on X11 the icon docks as soon as
-  // a tray appears. Not on Wayland without a tray: no tray can appear there
-  // later (XEmbed is X11's), and Qt would look for X11's tray signal.
-  if (!CompositorPlacesWindows() || QSystemTrayIcon::isSystemTrayAvailable()) m_trayIcon->show();
-  WatchTrayHost();
+}
+
+void CLumora20Dlg::WatchNotifierHost() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;  // no session bus: no tray on Wayland
+  m_watchesNotifierHost = true;
+  auto* watcher = new QDBusServiceWatcher(
+      kNotifierWatcher, bus,
+      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+      this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { CheckNotifierHost(); });
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+    m_notifierHost = false;
+    qCDebug(lcWindow, "tray host left (StatusNotifierWatcher gone)");
+    OnTrayHostChanged();
+  });
+  CheckNotifierHost();
+}
+
+void CLumora20Dlg::CheckNotifierHost() {
+  if (m_endResult || m_destroyed || m_notifierHost) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.interface()->isServiceRegistered(kNotifierWatcher)) return;  // its arrival calls again
+  // The watcher's name comes first, its host registers with it a moment
+  // later; Qt takes a watcher without a host for no tray.
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kNotifierWatcher, QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << kNotifierWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+  const QDBusReply<QVariant> reply = bus.call(get, QDBus::Block, 2000);
+  if (!reply.isValid() || !reply.value().toBool()) {
+    QTimer::singleShot(kNotifierHostRecheckMs, this, [this] { CheckNotifierHost(); });
+    return;
+  }
+  m_notifierHost = true;
+  if (!m_trayIcon) MakeTrayIcon();
+  m_trayIcon->show();
+  qCDebug(lcWindow, "tray host there (StatusNotifierWatcher with a host): icon shown");
+  OnTrayHostChanged();
 }
 
 void CLumora20Dlg::WatchTrayHost() {
@@ -176,6 +233,10 @@ void CLumora20Dlg::ShowFromTray() {
   // A window brought back right after it was hidden must not be hidden
   // again by the hiding timer's next tick.
   m_hideTimer.stop();
+  // A client cannot take a minimised window back on Wayland (there is no
+  // such request, and Qt never learns of the state): the window is mapped
+  // anew, which the compositor shows.
+  if (isVisible() && CompositorPlacesWindows() && !WindowSeen()) hide();
   showNormal();  // also restores a minimised window
   // On X11 these raise and focus the window. On Wayland raise() does nothing
   // (the compositor stacks windows) and activateWindow() asks the compositor

@@ -2,7 +2,10 @@
 # Runs bench_app_cpu on Qt's offscreen platform, on a real X server (Xvfb,
 # Qt's xcb platform) and on a headless Wayland compositor (Weston, Qt's
 # wayland platform). The X server's and the compositor's own CPU are printed
-# beside it: they do the drawing work that the program hands over.
+# beside it: they do the drawing work that the program hands over. On Xvfb
+# and Weston the floor program (bench_floor, beside bench_app_cpu: a bare
+# widget repainting the preview's area at the preview's pace) runs too, and
+# the ratio of the breathing window's CPU to the floor's is printed.
 #
 #   bash bench/app_cpu.sh [bench_app_cpu] [seconds per scene] [another bench_app_cpu]
 #
@@ -15,6 +18,8 @@ seconds="${2:-10}"
 other="${3:-}"
 [ -x "$bench" ] || { echo "no benchmark at $bench (build it first)" >&2; exit 2; }
 [ -z "$other" ] || [ -x "$other" ] || { echo "no benchmark at $other" >&2; exit 2; }
+floor="$(dirname "$bench")/bench_floor"
+[ -x "$floor" ] || { echo "no floor program at $floor (build bench_floor)" >&2; exit 2; }
 programs=("$bench")
 [ -n "$other" ] && programs+=("$other")
 
@@ -39,8 +44,16 @@ run_all() {
   start=$(date +%s.%N)
   for program in "${programs[@]}"; do
     echo "-- $program"
-    env "$@" "$program" "$seconds"
+    env "$@" "$program" "$seconds" | tee "$work/out"
   done
+  echo "-- $floor"
+  env "$@" "$floor" "$seconds" | tee "$work/floor"
+  # The breathing window (the last program's) against the floor, shown.
+  local app_cpu floor_cpu
+  app_cpu=$(grep '^  Breathe, Interval 0' "$work/out" | cut -c26- | awk '{print $1}')
+  floor_cpu=$(awk '$1 == "floor" && $2 == "shown" {print $3}' "$work/floor")
+  awk -v a="$app_cpu" -v f="$floor_cpu" -v n="$name" \
+    'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against the floor'"'"'s %.2f %% on %s: %.2f times the floor (goal <= 1.1)\n", a, f, n, a / f }'
   t1=$(ticks)
   end=$(date +%s.%N)
   awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" -v n="$name" \

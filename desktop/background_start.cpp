@@ -1,20 +1,17 @@
 #include "desktop/background_start.h"
 
 #include <QElapsedTimer>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "app/CLumora20Dlg.h"
 #include "platform/qt/log_categories.h"
 
 namespace {
-// A tray host shows the icon now (on Wayland the icon is only shown once a
-// host is there, so it is shown here when one comes).
-bool IconDocked(CLumora20Dlg& window) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable() || !window.m_trayIcon) return false;
-  if (!window.m_trayIcon->isVisible()) window.m_trayIcon->show();
-  return window.TrayReachable();
-}
+// A tray host shows the icon now (the window shows its icon when a host
+// comes: X11's tray at once, Wayland's once the StatusNotifierWatcher is
+// there; Qt's own question is not asked here, since on Wayland its first
+// answer would hold for the whole run).
+bool IconDocked(CLumora20Dlg& window) { return window.TrayReachable(); }
 }  // namespace
 
 int TrayHostWaitMs() {

@@ -26,6 +26,7 @@ PKGS=(
   fonts-dejavu-core                     # the faces the skin and dialogs use
   fonts-wqy-microhei                    # a CJK face: the title strip menu's Chinese text
   weston qt6-wayland                    # a headless Wayland compositor, Qt's Wayland platform
+  sway waybar                           # a Wayland desktop with a StatusNotifier tray (tests/desktop)
   dpkg-dev fakeroot file                # the Debian package (cpack -G DEB, dpkg-shlibdeps)
   lintian desktop-file-utils appstream  # checks of the package, desktop entry and metainfo
   udev                                  # udevadm: the rule's syntax and its match

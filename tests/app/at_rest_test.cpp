@@ -411,35 +411,51 @@ void MoveInterval(CLumora20Dlg& d, int value) {
 // two paints fall in one display frame, and a tick's change is painted in its
 // own frame or the next. Checked on a fake clock against the states of an
 // always-running tick, for refresh rates slower and faster than the ticks.
-TEST(PreviewFrames, EachPaintShowsTheNewestTickedStateWithinAFrame) {
-  const std::vector<TimedEvent> events = {
+// A script of mode and Interval changes whose steps come every tick, every
+// few ticks and seldom, and the states an always-running 10 ms tick gives it.
+const std::vector<TimedEvent>& FrameScript() {
+  static const std::vector<TimedEvent> events = {
       {0, [](CLumora20Dlg& d) { PressModeButton(d, 3); }},     // Breathe, a step every tick
       {303, [](CLumora20Dlg& d) { MoveInterval(d, 255); }},    // Breathe, every 10 ticks
       {707, [](CLumora20Dlg& d) { PressModeButton(d, 2); }},   // Flash, every 85 ticks
       {2501, [](CLumora20Dlg& d) { MoveInterval(d, 40); }},    // Flash, every 13 ticks
       {3004, [](CLumora20Dlg& d) { PressModeButton(d, 5); }},  // Auto 2, every tick
   };
-  constexpr int64_t kEndMs = 3600, kTicks = kEndMs / 10;
+  return events;
+}
+constexpr int64_t kEndMs = 3600, kTicks = kEndMs / 10;
 
-  // The reference: ticks one after the other, the events between them.
+struct TickedStates {
   std::vector<Shown> states;  // [k]: after tick k and the events before tick k + 1
-  std::vector<bool> tickChanged;
-  {
-    WindowHarness w({.padPlugged = false, .osIndex = 8});
-    CLumora20Dlg& r = *w.window;
-    r.m_previewClock = [] { return int64_t{0}; };  // no tick of its own clock
-    MoveInterval(r, 0);
-    std::size_t next = 0;
-    for (int64_t k = 0; k <= kTicks; ++k) {
-      const Shown before = ShownOf(r);
-      if (k > 0) r.PreviewTimerProc();
-      tickChanged.push_back(k > 0 && ShownOf(r) != before);
-      for (; next < events.size() && events[next].atMs < (k + 1) * 10; ++next) {
-        events[next].apply(r);
-      }
-      states.push_back(ShownOf(r));
+  std::vector<bool> changed;  // [k]: tick k changed what the preview shows
+};
+
+// The reference: ticks one after the other, the events between them.
+TickedStates ReferenceStates() {
+  const std::vector<TimedEvent>& events = FrameScript();
+  TickedStates ref;
+  WindowHarness w({.padPlugged = false, .osIndex = 8});
+  CLumora20Dlg& r = *w.window;
+  r.m_previewClock = [] { return int64_t{0}; };  // no tick of its own clock
+  MoveInterval(r, 0);
+  std::size_t next = 0;
+  for (int64_t k = 0; k <= kTicks; ++k) {
+    const Shown before = ShownOf(r);
+    if (k > 0) r.PreviewTimerProc();
+    ref.changed.push_back(k > 0 && ShownOf(r) != before);
+    for (; next < events.size() && events[next].atMs < (k + 1) * 10; ++next) {
+      events[next].apply(r);
     }
+    ref.states.push_back(ShownOf(r));
   }
+  return ref;
+}
+
+TEST(PreviewFrames, EachPaintShowsTheNewestTickedStateWithinAFrame) {
+  const std::vector<TimedEvent>& events = FrameScript();
+  const TickedStates ref = ReferenceStates();
+  const std::vector<Shown>& states = ref.states;
+  const std::vector<bool>& tickChanged = ref.changed;
 
   for (const double rate : {60.0, 144.0, 50.0}) {
     SCOPED_TRACE(rate);
@@ -492,6 +508,125 @@ TEST(PreviewFrames, EachPaintShowsTheNewestTickedStateWithinAFrame) {
           std::find_if(paints.begin(), paints.end(), [&](const Paint& p) { return p.at >= at; });
       if (paint == paints.end()) {
         // Only a change in the last frame may be still unpainted at the end.
+        EXPECT_GE(frameOf(at) + 1, frameOf(now)) << "tick " << k;
+        continue;
+      }
+      EXPECT_LE(frameOf(paint->at), frameOf(at) + 1) << "tick " << k << " painted late";
+    }
+  }
+}
+
+// Wayland: the compositor gives the frames (QWindow::requestUpdate). As Qt
+// does it: after a paint (a commit) the next frame waits for the
+// compositor's frame callback, at its next refresh; with no callback
+// pending a frame comes at once. While nothing of the window is shown (here
+// 1000..2400 ms, as while minimised) the compositor sends no callback. The
+// same checks as above, and: once a paint waits for a callback that does not
+// come, nothing more is painted (at most the one frame Qt gave at once) and
+// timer 3 does not go on waking; the first frame after paints the newest
+// state. The compositor's refresh grid is not the clock's (3 ms off).
+TEST(PreviewFrames, CompositorFramesPaintTheNewestStateAndNothingWhileNoneCome) {
+  const std::vector<TimedEvent>& events = FrameScript();
+  const TickedStates ref = ReferenceStates();
+  constexpr int64_t kDarkFromMs = 1000, kDarkUntilMs = 2400;
+  for (const double rate : {60.0, 144.0}) {
+    SCOPED_TRACE(rate);
+    WindowHarness w({.padPlugged = false, .osIndex = 8});
+    CLumora20Dlg& d = *w.window;
+    const int64_t start = 5'000'000;
+    int64_t now = start;
+    d.m_previewClock = [&now] { return now; };
+    d.m_refreshRate = [rate] { return rate; };
+    const int64_t periodUs = d.PreviewFramePeriodUs();
+    // Refresh n of the compositor at start + 3 ms + n periods (whole ms, up).
+    const auto refreshAfter = [&](int64_t t) {  // the first refresh strictly after t
+      const int64_t n = ((t - start - 3) * 1000) / periodUs + 1;
+      return start + 3 + (n * periodUs + 999) / 1000;
+    };
+    const auto frameOf = [&](int64_t t) { return ((t - start - 3) * 1000) / periodUs; };
+    const auto dark = [&](int64_t t) {
+      return t >= start + kDarkFromMs && t < start + kDarkUntilMs;
+    };
+    bool asked = false;
+    int64_t askedAt = 0;
+    d.m_requestFrame = [&] {
+      asked = true;
+      askedAt = now;
+    };
+    // The frame callback of the last commit: when it comes (none pending:
+    // INT64_MAX). Callbacks due while unseen come at the first refresh after.
+    int64_t callbackAt = INT64_MAX;
+    const auto callbackFor = [&](int64_t commitAt) {
+      const int64_t at = refreshAfter(commitAt);
+      return dark(at) ? refreshAfter(start + kDarkUntilMs - 1) : at;
+    };
+    MoveInterval(d, 0);
+    struct Paint {
+      int64_t at;
+      Shown shown;
+    };
+    std::vector<Paint> paints;
+    std::size_t next = 0;
+    int timerWakesInDark = 0, framesNow = 0;
+    int64_t armedAt = now, lastFrameAt = 0;
+    for (;;) {
+      const bool armed = d.m_previewTimer.isActive();
+      const int64_t timerDue = armed ? armedAt + d.m_previewTimer.interval() : INT64_MAX;
+      const int64_t frameAt = !asked ? INT64_MAX : callbackAt != INT64_MAX ? callbackAt : askedAt;
+      const int64_t eventAt = next < events.size() ? start + events[next].atMs : INT64_MAX;
+      const int64_t first = std::min({eventAt, timerDue, frameAt, callbackAt});
+      ASSERT_NE(first, INT64_MAX) << "nothing planned while the preview animates";
+      if (first > start + kEndMs) break;
+      ASSERT_GE(first, now);
+      now = first;
+      if (frameAt == first) {
+        // A frame that paints nothing must not ask for the next at once (it
+        // would come at once again: a busy loop until the tick is due).
+        framesNow = now == lastFrameAt ? framesNow + 1 : 1;
+        lastFrameAt = now;
+        ASSERT_LE(framesNow, 2) << "frames asked in a loop at " << now - start << " ms";
+        asked = false;
+        callbackAt = INT64_MAX;
+        const int before = d.m_led.PaintCount();
+        d.PreviewFrame();  // what the window's UpdateRequest does
+        if (d.m_led.PaintCount() != before) {
+          paints.push_back({now, ShownOf(d)});
+          callbackAt = callbackFor(now);
+        }
+      } else if (callbackAt == first) {
+        callbackAt = INT64_MAX;  // nobody asked: the callback goes unused
+        continue;                // nothing of the window ran
+      } else if (eventAt == first) {
+        events[next++].apply(d);
+      } else {
+        if (dark(now)) ++timerWakesInDark;
+        ASSERT_TRUE(QMetaObject::invokeMethod(&d.m_previewTimer, "timeout"));
+      }
+      armedAt = now;  // every road above plans timer 3 anew (SyncPreviewTimer)
+    }
+    ASSERT_GT(paints.size(), 50u);
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+      const int64_t tick = (paints[i].at - start) / 10;
+      ASSERT_EQ(paints[i].shown, ref.states[static_cast<std::size_t>(tick)]) << "paint at " << tick;
+      if (i > 0) {
+        ASSERT_GT(frameOf(paints[i].at), frameOf(paints[i - 1].at)) << "two paints in a frame";
+      }
+    }
+    // Unseen: one frame at most (Qt's at once), one wake of timer 3 at most.
+    EXPECT_LE(
+        std::count_if(paints.begin(), paints.end(), [&](const Paint& p) { return dark(p.at); }), 1);
+    EXPECT_LE(timerWakesInDark, 1);
+    // The first frame after the dark paints at once (the steps went on).
+    const auto after = std::find_if(paints.begin(), paints.end(),
+                                    [&](const Paint& p) { return p.at >= start + kDarkUntilMs; });
+    ASSERT_NE(after, paints.end());
+    EXPECT_EQ(after->at, refreshAfter(start + kDarkUntilMs - 1));
+    for (int64_t k = 1; k <= kTicks; ++k) {
+      const int64_t at = start + 10 * k;
+      if (!ref.changed[static_cast<std::size_t>(k)] || dark(at)) continue;
+      const auto paint =
+          std::find_if(paints.begin(), paints.end(), [&](const Paint& p) { return p.at >= at; });
+      if (paint == paints.end()) {
         EXPECT_GE(frameOf(at) + 1, frameOf(now)) << "tick " << k;
         continue;
       }
