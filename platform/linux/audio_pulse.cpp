@@ -386,12 +386,25 @@ class PulsePeakMeter final : public PeakMeter {
     }
   }
 
+  // The periodic check asks only the server's default output's name (one
+  // answer, never a list): the stream is looked at again only when that name
+  // is not the sink we measure, so a steady default costs no reopening.
   static void OnRecheckTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                              void* userdata) {
     auto* self = static_cast<PulsePeakMeter*>(userdata);
     self->CancelRecheck();
-    self->Resolve();  // opens a stream on the default only if it changed
+    if (self->m_context && pa_context_get_state(self->m_context) == PA_CONTEXT_READY) {
+      pa_operation* op = pa_context_get_server_info(self->m_context, &OnServerInfo, self);
+      if (op) pa_operation_unref(op);
+    }
     self->ArmRecheck();
+  }
+
+  static void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
+    auto* self = static_cast<PulsePeakMeter*>(userdata);
+    if (!info) return;
+    const std::string name = info->default_sink_name ? info->default_sink_name : "";
+    if (!self->m_stream || name != self->m_sinkName) self->Resolve();
   }
 
   static void OnConnectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,

@@ -37,12 +37,20 @@ if [ -z "${inner:-}" ]; then
   mkdir -p "$work/nobody" "/run/user/$(id -u nobody)"
   chown nobody:nogroup "$work/nobody" "/run/user/$(id -u nobody)"
   chmod 700 "/run/user/$(id -u nobody)"
+  # What nobody runs is copied where nobody may read it: the checkout and
+  # its build may be in a folder of root's own (/root, mode 700).
+  mkdir -m 755 "$work/bin"
+  cp "$0" "$work/bin/sway_tray_test.sh"
+  cp "$program" "$work/bin/$(basename "$program")"
+  cp "$client" "$work/bin/$(basename "$client")"
+  chmod -R a+rX "$work/bin"
   # Its own session bus: the root session's bus refuses another user.
   status=0
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/nobody" DISPLAY="$DISPLAY" \
     LUMORA_TEST_TIME_SCALE="${LUMORA_TEST_TIME_SCALE:-1}" LUMORA_TEST_PRIVATE=1 \
-    dbus-run-session -- bash "$0" inner "$program" "$client" || status=$?
+    dbus-run-session -- bash "$work/bin/sway_tray_test.sh" inner \
+    "$work/bin/$(basename "$program")" "$work/bin/$(basename "$client")" || status=$?
   exit "$status"
 fi
 

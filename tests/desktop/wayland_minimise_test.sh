@@ -47,7 +47,14 @@ picture() {
 }
 window_shown() { picture | grep -q '^360 695 '; }
 output_black() { [ "$(convert "$work/out.png" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ]; }
-window_gone() { picture >/dev/null && output_black; }
+# Gone: nothing but black is left. (ImageMagick 7 ends the trim of an
+# all-black picture with a warning and status 1; 6 does not: only the
+# picture itself is asked.)
+window_gone() {
+  rm -f "$work/out.png"
+  picture >/dev/null 2>&1 || true
+  [ -s "$work/out.png" ] && output_black
+}
 
 wait_for 20 window_shown || fail "the window did not appear on Weston ($(picture))"
 wait_for 10 logged 'the pad is ready' || fail "the demo's pad did not arrive"
