@@ -56,7 +56,7 @@ bool CLumora20App::InitInstance() {
       menu.addSeparator();
       night.AddMenuItems(menu);
     };
-    if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog); };
+    if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog.Control()); };
     bus.Export();
     dialog.DoModal();
     m_pMainWnd = nullptr;

@@ -263,6 +263,10 @@ void MainWindowControl::ResendLighting() {
   m_window.SendLightingReport(m_window.m_mode);
 }
 
+bool MainWindowControl::TrayReachable() const { return m_window.TrayReachable(); }
+bool MainWindowControl::WindowShown() const { return m_window.isVisible(); }
+void MainWindowControl::ShowMinimisedFromHidden() { m_window.ShowMinimisedFromHidden(); }
+
 void MainWindowControl::ShowWindow() { m_window.ShowFromTray(); }
 
 void MainWindowControl::Quit() {

@@ -26,6 +26,9 @@ class MainWindowControl final : public WindowControl {
   void TurnDark() override;
   bool PadTookOffReport() const override;
   void ResendLighting() override;
+  bool TrayReachable() const override;
+  bool WindowShown() const override;
+  void ShowMinimisedFromHidden() override;
   void ShowWindow() override;
   void Quit() override;
 

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "app/CLumora20Dlg.h"
 #include "platform/qt/log_categories.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 // comes: X11's tray at once, Wayland's once the StatusNotifierWatcher is
 // there; Qt's own question is not asked here, since on Wayland its first
 // answer would hold for the whole run).
-bool IconDocked(CLumora20Dlg& window) { return window.TrayReachable(); }
+bool IconDocked(const WindowControl& window) { return window.TrayReachable(); }
 }  // namespace
 
 int TrayHostWaitMs() {
@@ -20,7 +19,7 @@ int TrayHostWaitMs() {
   return ok && ms > 0 ? ms : kTrayHostWaitMs;
 }
 
-void StartInBackground(CLumora20Dlg& window, int waitMs) {
+void StartInBackground(WindowControl& window, int waitMs) {
   if (IconDocked(window)) {
     qCDebug(lcWindow, "started in the background: the window is in the tray");
     return;
@@ -34,7 +33,7 @@ void StartInBackground(CLumora20Dlg& window, int waitMs) {
   poll->setInterval(kTrayHostPollMs);
   QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, since, waitMs] {
     // Shown meanwhile (the bus's ShowWindow, a second start): nothing to do.
-    const bool shown = window.isVisible();
+    const bool shown = window.WindowShown();
     const bool docked = !shown && IconDocked(window);
     if (!shown && !docked && since.elapsed() < waitMs) return;
     if (docked)

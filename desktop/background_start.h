@@ -7,7 +7,7 @@
 // build, a loaded machine) set another wait in LUMORA_TEST_TRAY_HOST_WAIT_MS.
 #pragma once
 
-class CLumora20Dlg;
+#include "desktop/window_control.h"
 
 inline constexpr int kTrayHostWaitMs = 10000;
 inline constexpr int kTrayHostPollMs = 100;
@@ -16,4 +16,4 @@ inline constexpr int kTrayHostPollMs = 100;
 // whole number above 0; anything else is ignored).
 int TrayHostWaitMs();
 
-void StartInBackground(CLumora20Dlg& window, int waitMs = TrayHostWaitMs());
+void StartInBackground(WindowControl& window, int waitMs = TrayHostWaitMs());

@@ -73,6 +73,14 @@ class WindowControl : public QObject {
   // or without a ready pad.
   virtual void ResendLighting() = 0;
 
+  // The start into the tray (--background): whether a hidden window can be
+  // brought back through the tray icon now (a host shows it), whether the
+  // window is shown, and a hidden window brought back minimised (reachable
+  // from the task bar or the window list) when no host came.
+  virtual bool TrayReachable() const = 0;
+  virtual bool WindowShown() const = 0;
+  virtual void ShowMinimisedFromHidden() = 0;
+
   virtual void ShowWindow() = 0;  // as the tray's "Open Interface"
   virtual void Quit() = 0;        // as the tray's "Exit": at once, nothing saved
 
