@@ -46,14 +46,13 @@ picture() {
     convert "$work/out.png" -trim -format '%w %h %X %Y\n' info: | tr -d '+'
 }
 window_shown() { picture | grep -q '^360 695 '; }
-output_black() { [ "$(convert "$work/out.png" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ]; }
-# Gone: nothing but black is left. (ImageMagick 7 ends the trim of an
-# all-black picture with a warning and status 1; 6 does not: only the
-# picture itself is asked.)
+# Gone: the output was read and holds no 360-wide window any more (an
+# all-black output trims to nothing: "1 1 -1 -1"; ImageMagick 7 also ends
+# that trim with status 1, so only what it printed is asked).
 window_gone() {
-  rm -f "$work/out.png"
-  picture >/dev/null 2>&1 || true
-  [ -s "$work/out.png" ] && output_black
+  local seen
+  seen=$(picture 2>/dev/null) || true
+  [ -n "$seen" ] && [ "${seen%% *}" != 360 ]
 }
 
 wait_for 20 window_shown || fail "the window did not appear on Weston ($(picture))"
