@@ -55,9 +55,7 @@ BusInterface::BusInterface(SessionBus& bus, WindowControl& window)
 
 bool BusInterface::Connected() const { return m_window.Status().connected; }
 QString BusInterface::FirmwareVersion() const { return m_window.Status().firmwareVersion; }
-QString BusInterface::Mode() const {
-  return WindowProperties(m_window)[QStringLiteral("Mode")].toString();
-}
+QString BusInterface::Mode() const { return Q(remote::ModeName(m_window.CurrentLighting().mode)); }
 QString BusInterface::Zones() const {
   return Q(remote::ZonesName(m_window.CurrentLighting().zoneMask));
 }

@@ -47,9 +47,6 @@ struct Lighting {
 
   // The pad is lit by a mode of the window (not by music).
   bool LightsOn() const { return !captureSound && mode >= kModeBright && mode <= kModeAuto2; }
-  // The mode the lighting comes back to, lit: the running one, else the one
-  // the toggle brings back.
-  int ModeToShow() const { return LightsOn() || captureSound ? mode : savedMode; }
 
   friend bool operator==(const Lighting&, const Lighting&) = default;
 };
