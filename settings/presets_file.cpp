@@ -132,7 +132,8 @@ std::optional<Lighting> ReadLighting(const std::vector<std::string_view>& f) {
   if (f.size() != kFields) return std::nullopt;
   Lighting l;
   std::size_t i = 0;
-  bool ok = ReadFloat(f[i++], 360.0f, l.wheel.hue) && ReadFloat(f[i++], 100.0f, l.wheel.saturation) &&
+  bool ok = ReadFloat(f[i++], 360.0f, l.wheel.hue) &&
+            ReadFloat(f[i++], 100.0f, l.wheel.saturation) &&
             ReadFloat(f[i++], 100.0f, l.wheel.value);
   for (int& m : l.wheel.hueMarker) ok = ok && ReadInt(f[i++], -kMaxMarker, kMaxMarker, m);
   for (int& m : l.wheel.satMarker) ok = ok && ReadInt(f[i++], -kMaxMarker, kMaxMarker, m);

@@ -35,9 +35,19 @@ Lighting SampleLighting(int seed) {
 
 TEST(PresetsFile, AwkwardNamesRoundTrip) {
   const char* names[] = {
-      "a=b",       "x|y|z",        "\"quoted\" and 'single'", "50% off",   "%41 stays",
-      "#not a comment", "back\\slash", "Nacht",               "ночь",      "夜の照明",
-      "🌙 night 🌙", "a  b",        "\xc2\xa0inner\xe3\x80\x80nbsp-free-ends",
+      "a=b",
+      "x|y|z",
+      "\"quoted\" and 'single'",
+      "50% off",
+      "%41 stays",
+      "#not a comment",
+      "back\\slash",
+      "Nacht",
+      "ночь",
+      "夜の照明",
+      "🌙 night 🌙",
+      "a  b",
+      "\xc2\xa0inner\xe3\x80\x80nbsp-free-ends",
   };
   std::vector<Preset> presets;
   int seed = 0;
