@@ -8,6 +8,7 @@
 #include "desktop/background_start.h"
 #include "desktop/bus_interface.h"
 #include "desktop/night_watch.h"
+#include "desktop/presets.h"
 #include "desktop/session_bus.h"
 #include "platform/quit_signals.h"
 
@@ -50,6 +51,9 @@ bool CLumora20App::InitInstance() {
     NightWatch night(dialog.Control(), bus.Connection(), dialog.SettingsFolder(),
                      m_backends.preferencesFileName, m_backends.autostart);
     busInterface.SetNightWatch(&night);
+    // Named lightings, beside the settings (the demo keeps its own file).
+    Presets presets(dialog.Control(), dialog.SettingsFolder(), m_backends.presetsFileName);
+    busInterface.SetPresets(&presets);
     dialog.m_trayMenu.addSeparator();
     night.AddMenuItems(dialog.m_trayMenu);
     dialog.m_extendContextMenu = [&night](QMenu& menu) {
