@@ -9,6 +9,7 @@
 #include "desktop/bus_interface.h"
 #include "desktop/night_watch.h"
 #include "desktop/presets.h"
+#include "desktop/presets_menu.h"
 #include "desktop/session_bus.h"
 #include "platform/quit_signals.h"
 
@@ -55,9 +56,11 @@ bool CLumora20App::InitInstance() {
     Presets presets(dialog.Control(), dialog.SettingsFolder(), m_backends.presetsFileName);
     busInterface.SetPresets(&presets);
     dialog.m_trayMenu.addSeparator();
+    AddPresetsMenu(dialog.m_trayMenu, presets, &dialog);
     night.AddMenuItems(dialog.m_trayMenu);
-    dialog.m_extendContextMenu = [&night](QMenu& menu) {
+    dialog.m_extendContextMenu = [&night, &presets, &dialog](QMenu& menu) {
       menu.addSeparator();
+      AddPresetsMenu(menu, presets, &dialog);
       night.AddMenuItems(menu);
     };
     if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog); };

@@ -44,7 +44,10 @@ TEST(Presets, EachFieldOfTheLightingIsRestored) {
     const char* field;
     void (*change)(WindowControl&);
   } changes[] = {
-      {"wheel colour", [](WindowControl& c) { c.PickColor({10, 20, 30}, std::nullopt); }},
+      {"wheel colour",
+       [](WindowControl& c) {
+         c.PickColor({10, 20, 30}, std::nullopt);
+       }},
       {"brightness", [](WindowControl& c) { c.MoveBrightness(15); }},
       {"interval", [](WindowControl& c) { c.MoveInterval(222); }},
       {"zone switches", [](WindowControl& c) { c.SetZones(kZoneMaskRight); }},

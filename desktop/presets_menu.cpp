@@ -1,0 +1,102 @@
+#include "desktop/presets_menu.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "desktop/presets.h"
+
+QString PresetAnswerText(const PresetAnswer& answer) {
+  using Kind = PresetAnswer::Kind;
+  switch (answer.kind) {
+    case Kind::kDone:
+      return {};
+    case Kind::kRefused:
+      switch (answer.refusal) {
+        case Refusal::kNotConnected:
+          return QStringLiteral("The pad is not connected.");
+        case Refusal::kMusicHoldsMode:
+          return QStringLiteral(
+              "Capture sound is on: switch it off first (this preset keeps it on).");
+        case Refusal::kNotSupported:
+          return QStringLiteral("Current system is not supported!");
+        case Refusal::kHeldOff:
+          return QStringLiteral("The lights are held off while the screen is locked.");
+        case Refusal::kDisabled:
+        case Refusal::kNone:
+          return QStringLiteral("The window refused the change.");
+      }
+      return {};
+    case Kind::kNotFound:
+      return QStringLiteral("There is no such preset.");
+    case Kind::kInvalidName:
+      return QStringLiteral("A name is 1 to %1 characters, without line breaks.")
+          .arg(kMaxPresetNameCodePoints);
+    case Kind::kExists:
+      return QStringLiteral("Another preset has that name.");
+    case Kind::kFull:
+      return QStringLiteral("%1 presets are kept already: delete one first.").arg(kMaxPresets);
+    case Kind::kFailed:
+      return answer.why;
+  }
+  return {};
+}
+
+namespace {
+void Tell(QWidget* parent, const PresetAnswer& answer) {
+  const QString text = PresetAnswerText(answer);
+  if (text.isEmpty()) return;
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kPresetsMenuText), text, QMessageBox::Ok,
+                  parent);
+  box.exec();
+}
+
+void SaveAs(Presets& presets, QWidget* parent) {
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(QString::fromUtf8(kSavePresetText));
+  dialog.setLabelText(QStringLiteral("Name of the preset:"));
+  dialog.setTextValue(presets.InEffect().value_or(QString()));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString name = dialog.textValue();
+  if (presets.Contains(name)) {
+    QMessageBox ask(QMessageBox::NoIcon, QString::fromUtf8(kPresetsMenuText),
+                    QStringLiteral("Replace the preset \"%1\" with the lighting now?")
+                        .arg(name.trimmed()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    if (ask.exec() != QMessageBox::Yes) return;
+  }
+  Tell(parent, presets.Save(name));
+}
+}  // namespace
+
+void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
+  QMenu* const sub = menu.addMenu(QString::fromUtf8(kPresetsMenuText));
+  const auto build = [sub, &presets, parent] {
+    sub->clear();
+    const QStringList names = presets.Names();
+    const std::optional<QString> inEffect = presets.InEffect();
+    for (const QString& name : names) {
+      QAction* const item = sub->addAction(name);
+      item->setCheckable(true);
+      item->setChecked(inEffect == name);
+      QObject::connect(item, &QAction::triggered, sub, [&presets, parent, name] {
+        Tell(parent, presets.Apply(name));
+      });
+    }
+    if (!names.isEmpty()) sub->addSeparator();
+    QObject::connect(sub->addAction(QString::fromUtf8(kSavePresetText)), &QAction::triggered, sub,
+                     [&presets, parent] { SaveAs(presets, parent); });
+    QMenu* const remove = sub->addMenu(QString::fromUtf8(kDeletePresetText));
+    remove->setEnabled(!names.isEmpty());
+    for (const QString& name : names) {
+      QObject::connect(remove->addAction(name), &QAction::triggered, sub, [&presets, parent, name] {
+        QMessageBox ask(QMessageBox::NoIcon, QString::fromUtf8(kPresetsMenuText),
+                        QStringLiteral("Delete the preset \"%1\"?").arg(name),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        if (ask.exec() == QMessageBox::Yes) Tell(parent, presets.Delete(name));
+      });
+    }
+  };
+  build();
+  QObject::connect(sub, &QMenu::aboutToShow, sub, build);
+}

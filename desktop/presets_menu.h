@@ -1,0 +1,24 @@
+// The "Presets" submenu of the tray's menu and of the title strip's
+// right-click menu: one checkable item per preset (the one in effect
+// checked; choosing one applies it), "Save current lighting as…" (asks a
+// name, and before replacing a preset of that name) and "Delete preset" (one
+// item per preset, asked before). Rebuilt each time it opens.
+#pragma once
+#include <QString>
+
+class QMenu;
+class QWidget;
+class Presets;
+struct PresetAnswer;
+
+inline constexpr const char* kPresetsMenuText = "Presets";
+inline constexpr const char* kSavePresetText = "Save current lighting as…";
+inline constexpr const char* kDeletePresetText = "Delete preset";
+
+// Appends the submenu to `menu`; `parent` owns the dialogs it opens. Both
+// must outlive `menu`'s use.
+void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent);
+
+// What a person is told when an action on the presets was not done (empty
+// when it was).
+QString PresetAnswerText(const PresetAnswer& answer);
