@@ -43,26 +43,30 @@ QString PresetAnswerText(const PresetAnswer& answer) {
 }
 
 namespace {
+// A name as a menu item's text: an "&" in it is shown, not taken as a key.
+QString ItemText(QString name) { return name.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+// A caption without the key's mark.
+QString Caption(const char* text) { return QString::fromUtf8(text).remove(QLatin1Char('&')); }
+
 void Tell(QWidget* parent, const PresetAnswer& answer) {
   const QString text = PresetAnswerText(answer);
   if (text.isEmpty()) return;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kPresetsMenuText), text, QMessageBox::Ok,
-                  parent);
+  QMessageBox box(QMessageBox::NoIcon, Caption(kPresetsMenuText), text, QMessageBox::Ok, parent);
   box.exec();
 }
 
 void SaveAs(Presets& presets, QWidget* parent) {
   QInputDialog dialog(parent);
-  dialog.setWindowTitle(QString::fromUtf8(kSavePresetText));
+  dialog.setWindowTitle(Caption(kSavePresetText));
   dialog.setLabelText(QStringLiteral("Name of the preset:"));
   dialog.setTextValue(presets.InEffect().value_or(QString()));
   if (dialog.exec() != QDialog::Accepted) return;
   const QString name = dialog.textValue();
   if (presets.Contains(name)) {
-    QMessageBox ask(QMessageBox::NoIcon, QString::fromUtf8(kPresetsMenuText),
-                    QStringLiteral("Replace the preset \"%1\" with the lighting now?")
-                        .arg(name.trimmed()),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox ask(
+        QMessageBox::NoIcon, Caption(kPresetsMenuText),
+        QStringLiteral("Replace the preset \"%1\" with the lighting now?").arg(name.trimmed()),
+        QMessageBox::Yes | QMessageBox::No, parent);
     if (ask.exec() != QMessageBox::Yes) return;
   }
   Tell(parent, presets.Save(name));
@@ -76,12 +80,11 @@ void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
     const QStringList names = presets.Names();
     const std::optional<QString> inEffect = presets.InEffect();
     for (const QString& name : names) {
-      QAction* const item = sub->addAction(name);
+      QAction* const item = sub->addAction(ItemText(name));
       item->setCheckable(true);
       item->setChecked(inEffect == name);
-      QObject::connect(item, &QAction::triggered, sub, [&presets, parent, name] {
-        Tell(parent, presets.Apply(name));
-      });
+      QObject::connect(item, &QAction::triggered, sub,
+                       [&presets, parent, name] { Tell(parent, presets.Apply(name)); });
     }
     if (!names.isEmpty()) sub->addSeparator();
     QObject::connect(sub->addAction(QString::fromUtf8(kSavePresetText)), &QAction::triggered, sub,
@@ -89,12 +92,13 @@ void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
     QMenu* const remove = sub->addMenu(QString::fromUtf8(kDeletePresetText));
     remove->setEnabled(!names.isEmpty());
     for (const QString& name : names) {
-      QObject::connect(remove->addAction(name), &QAction::triggered, sub, [&presets, parent, name] {
-        QMessageBox ask(QMessageBox::NoIcon, QString::fromUtf8(kPresetsMenuText),
-                        QStringLiteral("Delete the preset \"%1\"?").arg(name),
-                        QMessageBox::Yes | QMessageBox::No, parent);
-        if (ask.exec() == QMessageBox::Yes) Tell(parent, presets.Delete(name));
-      });
+      QObject::connect(remove->addAction(ItemText(name)), &QAction::triggered, sub,
+                       [&presets, parent, name] {
+                         QMessageBox ask(QMessageBox::NoIcon, Caption(kPresetsMenuText),
+                                         QStringLiteral("Delete the preset \"%1\"?").arg(name),
+                                         QMessageBox::Yes | QMessageBox::No, parent);
+                         if (ask.exec() == QMessageBox::Yes) Tell(parent, presets.Delete(name));
+                       });
     }
   };
   build();

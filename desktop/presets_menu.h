@@ -11,9 +11,10 @@ class QWidget;
 class Presets;
 struct PresetAnswer;
 
-inline constexpr const char* kPresetsMenuText = "Presets";
-inline constexpr const char* kSavePresetText = "Save current lighting as…";
-inline constexpr const char* kDeletePresetText = "Delete preset";
+// With their keys ("&"): P opens the submenu, S and D choose in it.
+inline constexpr const char* kPresetsMenuText = "&Presets";
+inline constexpr const char* kSavePresetText = "&Save current lighting as…";
+inline constexpr const char* kDeletePresetText = "&Delete preset";
 
 // Appends the submenu to `menu`; `parent` owns the dialogs it opens. Both
 // must outlive `menu`'s use.
