@@ -48,14 +48,16 @@ QString ItemText(QString name) { return name.replace(QLatin1Char('&'), QStringLi
 // A caption without the key's mark.
 QString Caption(const char* text) { return QString::fromUtf8(text).remove(QLatin1Char('&')); }
 
-void Tell(QWidget* parent, const PresetAnswer& answer) {
+}  // namespace
+
+void TellPresetAnswer(QWidget* parent, const PresetAnswer& answer) {
   const QString text = PresetAnswerText(answer);
   if (text.isEmpty()) return;
   QMessageBox box(QMessageBox::NoIcon, Caption(kPresetsMenuText), text, QMessageBox::Ok, parent);
   box.exec();
 }
 
-void SaveAs(Presets& presets, QWidget* parent) {
+void SavePresetAs(Presets& presets, QWidget* parent) {
   QInputDialog dialog(parent);
   dialog.setWindowTitle(Caption(kSavePresetText));
   dialog.setLabelText(QStringLiteral("Name of the preset:"));
@@ -69,9 +71,8 @@ void SaveAs(Presets& presets, QWidget* parent) {
         QMessageBox::Yes | QMessageBox::No, parent);
     if (ask.exec() != QMessageBox::Yes) return;
   }
-  Tell(parent, presets.Save(name));
+  TellPresetAnswer(parent, presets.Save(name));
 }
-}  // namespace
 
 void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
   QMenu* const sub = menu.addMenu(QString::fromUtf8(kPresetsMenuText));
@@ -84,11 +85,11 @@ void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
       item->setCheckable(true);
       item->setChecked(inEffect == name);
       QObject::connect(item, &QAction::triggered, sub,
-                       [&presets, parent, name] { Tell(parent, presets.Apply(name)); });
+                       [&presets, parent, name] { TellPresetAnswer(parent, presets.Apply(name)); });
     }
     if (!names.isEmpty()) sub->addSeparator();
     QObject::connect(sub->addAction(QString::fromUtf8(kSavePresetText)), &QAction::triggered, sub,
-                     [&presets, parent] { SaveAs(presets, parent); });
+                     [&presets, parent] { SavePresetAs(presets, parent); });
     QMenu* const remove = sub->addMenu(QString::fromUtf8(kDeletePresetText));
     remove->setEnabled(!names.isEmpty());
     for (const QString& name : names) {
@@ -97,7 +98,8 @@ void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
                          QMessageBox ask(QMessageBox::NoIcon, Caption(kPresetsMenuText),
                                          QStringLiteral("Delete the preset \"%1\"?").arg(name),
                                          QMessageBox::Yes | QMessageBox::No, parent);
-                         if (ask.exec() == QMessageBox::Yes) Tell(parent, presets.Delete(name));
+                         if (ask.exec() == QMessageBox::Yes)
+                           TellPresetAnswer(parent, presets.Delete(name));
                        });
     }
   };

@@ -20,6 +20,12 @@ inline constexpr const char* kDeletePresetText = "&Delete preset";
 // must outlive `menu`'s use.
 void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent);
 
+// "Save current lighting as…": asks a name (offering the preset in effect),
+// and before replacing a preset of that name; says why when not saved.
+void SavePresetAs(Presets& presets, QWidget* parent);
+// Shows why an action was not done (nothing when it was).
+void TellPresetAnswer(QWidget* parent, const PresetAnswer& answer);
+
 // What a person is told when an action on the presets was not done (empty
 // when it was).
 QString PresetAnswerText(const PresetAnswer& answer);

@@ -7,12 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cstdlib>
 
+#include "desktop/night_watch.h"
+#include "desktop/preferences_dialog.h"
 #include "window_harness.h"
 
 namespace {
+
+// The night watch must never reach this machine's system bus from a test.
+const bool kNoSystemBus =
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/lumora-test-system-bus", 1) == 0;
 
 struct Ready {
   Ready() {
@@ -150,6 +161,46 @@ TEST(Presets, SaveRenameDeleteKeepTheFileAndAnnounce) {
     ASSERT_TRUE(presets.Save(QString::number(i)).Done());
   }
   EXPECT_EQ(presets.Save(QStringLiteral("one more")).kind, PresetAnswer::Kind::kFull);
+}
+
+}  // namespace
+
+namespace {
+
+// The preferences dialog on the same window: the list follows the presets
+// (also a change made elsewhere), Apply applies the chosen one, and the
+// preference boxes show and set the night watch's preferences.
+TEST(PreferencesDialog, ListFollowsApplyAppliesBoxesSet) {
+  ASSERT_TRUE(kNoSystemBus);
+  Ready r;
+  Presets presets(r.c(), r.Folder());
+  NightWatch night(r.c(), QDBusConnection(QStringLiteral("none")), r.Folder());
+  ASSERT_TRUE(presets.Save(QStringLiteral("first")).Done());
+  const Lighting first = r.c().CurrentLighting();
+  PreferencesDialog dialog(night, presets, r.w.window.get());
+  ASSERT_EQ(dialog.m_list->count(), 1);
+  EXPECT_TRUE(dialog.m_list->item(0)->font().bold()) << "the preset in effect is marked";
+
+  r.c().ClickMode(kModeFlash);
+  ASSERT_TRUE(presets.Save(QStringLiteral("second")).Done());  // as a script would
+  ASSERT_EQ(dialog.m_list->count(), 2);
+  EXPECT_EQ(dialog.m_list->item(1)->text(), QStringLiteral("second"));
+
+  dialog.m_list->setCurrentRow(0);
+  QPushButton* apply = nullptr;
+  for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("&Apply")) apply = b;
+  }
+  ASSERT_TRUE(apply);
+  apply->click();
+  EXPECT_EQ(r.c().CurrentLighting(), first);
+  EXPECT_TRUE(dialog.m_list->item(0)->font().bold());
+  EXPECT_FALSE(dialog.m_list->item(1)->font().bold());
+
+  EXPECT_FALSE(dialog.m_asleep->isChecked());
+  dialog.m_asleep->click();
+  EXPECT_TRUE(night.LightsOffWhileAsleep());
+  EXPECT_TRUE(dialog.m_asleep->isChecked());
 }
 
 }  // namespace
