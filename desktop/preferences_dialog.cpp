@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "desktop/night_watch.h"
 #include "desktop/presets.h"
@@ -43,16 +44,16 @@ PreferencesDialog::PreferencesDialog(NightWatch& night, Presets& presets, QWidge
   for (QCheckBox* box : {m_locked, m_asleep, m_login}) prefsLayout->addWidget(box);
   layout->addWidget(prefs);
   // A change that could not be saved is shown and the box goes back.
-  const auto bind = [this](QCheckBox* box, QString (NightWatch::*set)(bool)) {
-    connect(box, &QCheckBox::clicked, this, [this, set](bool on) {
-      const QString why = (m_night.*set)(on);
+  const auto bind = [this](QCheckBox* box, std::function<QString(bool)> set) {
+    connect(box, &QCheckBox::clicked, this, [this, set = std::move(set)](bool on) {
+      const QString why = set(on);
       if (!why.isEmpty()) QMessageBox::warning(this, windowTitle(), why);
       Refill();
     });
   };
-  bind(m_locked, &NightWatch::SetLightsOffWhenLocked);
-  bind(m_asleep, &NightWatch::SetLightsOffWhileAsleep);
-  bind(m_login, &NightWatch::SetStartAtLogin);
+  bind(m_locked, [this](bool on) { return m_night.SetLightsOffWhenLocked(on); });
+  bind(m_asleep, [this](bool on) { return m_night.SetLightsOffWhileAsleep(on); });
+  bind(m_login, [this](bool on) { return m_night.SetStartAtLogin(on); });
 
   auto* box = new QGroupBox(QStringLiteral("Presets"), this);
   auto* boxLayout = new QVBoxLayout(box);
@@ -80,9 +81,9 @@ PreferencesDialog::PreferencesDialog(NightWatch& night, Presets& presets, QWidge
     const QString from = Selected();
     if (from.isEmpty()) return;
     bool ok = false;
-    const QString to = QInputDialog::getText(this, QStringLiteral("Rename preset"),
-                                             QStringLiteral("New name:"), QLineEdit::Normal,
-                                             from, &ok);
+    const QString to =
+        QInputDialog::getText(this, QStringLiteral("Rename preset"), QStringLiteral("New name:"),
+                              QLineEdit::Normal, from, &ok);
     if (ok) TellPresetAnswer(this, m_presets.Rename(from, to));
   });
   connect(remove, &QPushButton::clicked, this, [this] {
