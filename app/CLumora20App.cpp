@@ -8,6 +8,9 @@
 #include "desktop/background_start.h"
 #include "desktop/bus_interface.h"
 #include "desktop/night_watch.h"
+#include "desktop/preferences_dialog.h"
+#include "desktop/presets.h"
+#include "desktop/presets_menu.h"
 #include "desktop/session_bus.h"
 #include "platform/quit_signals.h"
 
@@ -50,11 +53,25 @@ bool CLumora20App::InitInstance() {
     NightWatch night(dialog.Control(), bus.Connection(), dialog.SettingsFolder(),
                      m_backends.preferencesFileName, m_backends.autostart);
     busInterface.SetNightWatch(&night);
+    // Named lightings, beside the settings (the demo keeps its own file).
+    Presets presets(dialog.Control(), dialog.SettingsFolder(), m_backends.presetsFileName);
+    busInterface.SetPresets(&presets);
     dialog.m_trayMenu.addSeparator();
+    // "Preferences…" opens both in one dialog (also where there is no tray).
+    const auto openPreferences = [&night, &presets, &dialog] {
+      PreferencesDialog preferences(night, presets, &dialog);
+      preferences.exec();
+    };
+    AddPresetsMenu(dialog.m_trayMenu, presets, &dialog);
     night.AddMenuItems(dialog.m_trayMenu);
-    dialog.m_extendContextMenu = [&night](QMenu& menu) {
+    QObject::connect(dialog.m_trayMenu.addAction(QString::fromUtf8(kPreferencesMenuText)),
+                     &QAction::triggered, &dialog, openPreferences);
+    dialog.m_extendContextMenu = [&night, &presets, &dialog, openPreferences](QMenu& menu) {
       menu.addSeparator();
+      AddPresetsMenu(menu, presets, &dialog);
       night.AddMenuItems(menu);
+      QObject::connect(menu.addAction(QString::fromUtf8(kPreferencesMenuText)), &QAction::triggered,
+                       &dialog, openPreferences);
     };
     if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog.Control()); };
     bus.Export();

@@ -29,6 +29,9 @@ struct LumoraBackends {
   // The preferences file's name beside it; kPreferencesFileName when empty
   // (the demo keeps its own).
   std::string preferencesFileName;
+  // The presets file's name beside it; kPresetsFileName when empty (the
+  // demo keeps its own).
+  std::string presetsFileName;
   // Whose login autostart entry "Start at login" writes (the demo keeps its
   // own, never the program's).
   AutostartProgram autostart = kProgramAutostart;

@@ -20,6 +20,7 @@ namespace {
 // simulated pad never touches the user's settings.
 constexpr const char* kDemoSettingsFileName = "LumoraDemoData.bin";
 constexpr const char* kDemoPreferencesFileName = "LumoraDemoPreferences.conf";
+constexpr const char* kDemoPresetsFileName = "LumoraDemoPresets.conf";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   backends.settingsFileName = kDemoSettingsFileName;
   backends.createSettingsFolder = true;
   backends.preferencesFileName = kDemoPreferencesFileName;
+  backends.presetsFileName = kDemoPresetsFileName;
   backends.autostart = kDemoAutostart;
   CLumora20App app(backends);
   app.m_background = start.background;

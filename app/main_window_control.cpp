@@ -208,6 +208,10 @@ Refusal MainWindowControl::Apply(const Lighting& l) {
       w.m_savedMode = l.mode;
       ClickLights(true);
     }
+    // Unused while the lights are lit (turning them off sets it anew), but
+    // part of the value: kept as applied, so that the window's lighting is
+    // then exactly `l` (a preset applied twice sends nothing the second time).
+    w.m_savedMode = l.savedMode;
   } else {
     TurnDark();
     w.m_savedMode = l.savedMode;

@@ -231,6 +231,35 @@ int Set(QDBusConnection& bus, const remote::SetOptions& s) {
   return kExitDone;
 }
 
+int Preset(QDBusConnection& bus, const remote::ParsedCommand& cmd) {
+  const auto name = [&cmd](std::size_t i) { return QString::fromLocal8Bit(cmd.presetNames[i]); };
+  switch (cmd.presetAction) {
+    case remote::PresetAction::kList: {
+      QDBusMessage get = QDBusMessage::createMethodCall(
+          QString::fromLatin1(kBusServiceName), QString::fromLatin1(kBusObjectPath),
+          QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+      get << QString::fromLatin1(kBusInterfaceName) << QStringLiteral("Presets");
+      QDBusMessage reply;
+      if (const int status = Send(bus, get, &reply)) return status;
+      const QStringList names =
+          qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toStringList();
+      std::string out;
+      for (const QString& n : names) out += n.toLocal8Bit().toStdString() + "\n";
+      std::fputs(out.c_str(), stdout);
+      return kExitDone;
+    }
+    case remote::PresetAction::kSave:
+      return Send(bus, Call(QStringLiteral("SavePreset"), {name(0)}));
+    case remote::PresetAction::kApply:
+      return Send(bus, Call(QStringLiteral("ApplyPreset"), {name(0)}));
+    case remote::PresetAction::kDelete:
+      return Send(bus, Call(QStringLiteral("DeletePreset"), {name(0)}));
+    case remote::PresetAction::kRename:
+      return Send(bus, Call(QStringLiteral("RenamePreset"), {name(0), name(1)}));
+  }
+  return kExitUsage;
+}
+
 }  // namespace
 
 int RunRemoteCommand(int argc, char** argv) {
@@ -266,6 +295,8 @@ int RunRemoteCommand(int argc, char** argv) {
       return Set(bus, cmd.set);
     case remote::CommandKind::kShow:
       return Send(bus, Call(QStringLiteral("ShowWindow")));
+    case remote::CommandKind::kPreset:
+      return Preset(bus, cmd);
     case remote::CommandKind::kQuit: {
       if (const int status = Send(bus, Call(QStringLiteral("Quit")))) return status;
       // Done means gone: a script may start a new copy next.

@@ -15,7 +15,51 @@ struct CommandWord {
 constexpr CommandWord kCommands[] = {{"set", CommandKind::kSet},
                                      {"get", CommandKind::kGet},
                                      {"show", CommandKind::kShow},
-                                     {"quit", CommandKind::kQuit}};
+                                     {"quit", CommandKind::kQuit},
+                                     {"preset", CommandKind::kPreset}};
+
+struct PresetWord {
+  std::string_view word;
+  PresetAction action;
+  std::size_t names;  // how many names follow
+};
+constexpr PresetWord kPresetWords[] = {{"list", PresetAction::kList, 0},
+                                       {"save", PresetAction::kSave, 1},
+                                       {"apply", PresetAction::kApply, 1},
+                                       {"delete", PresetAction::kDelete, 1},
+                                       {"rename", PresetAction::kRename, 2}};
+
+bool SameWord(std::string_view typed, std::string_view word) {
+  if (typed.size() != word.size()) return false;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(typed[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+// `lumora preset ACTION NAME...`: `arguments` from the action on.
+void ReadPreset(const std::vector<std::string>& arguments, ParsedCommand& out) {
+  if (arguments.size() < 2) {
+    out.error = "preset needs one of list, save, apply, delete, rename";
+    return;
+  }
+  const PresetWord* found = nullptr;
+  for (const PresetWord& w : kPresetWords) {
+    if (SameWord(arguments[1], w.word)) found = &w;
+  }
+  if (!found) {
+    out.error = "unknown preset action '" + arguments[1] + "'";
+    return;
+  }
+  out.presetAction = found->action;
+  out.presetNames.assign(arguments.begin() + 2, arguments.end());
+  if (out.presetNames.size() != found->names) {
+    out.error = "preset " + std::string(found->word) +
+                (found->names == 0   ? " takes no name"
+                 : found->names == 1 ? " needs one name (quote it if it has spaces)"
+                                     : " needs the old name and the new one");
+  }
+}
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
 bool IsVersion(std::string_view a) { return a == "--version" || a == "-v"; }
@@ -121,6 +165,10 @@ ParsedCommand ParseCommand(const std::vector<std::string>& arguments) {
       return out;
     }
   }
+  if (out.kind == CommandKind::kPreset) {
+    ReadPreset(arguments, out);
+    return out;
+  }
   for (std::size_t i = 1; i < arguments.size() && out.error.empty(); ++i) {
     const std::string_view a = arguments[i];
     switch (out.kind) {
@@ -156,6 +204,7 @@ ParsedCommand ParseCommand(const std::vector<std::string>& arguments) {
         break;
       case CommandKind::kShow:
       case CommandKind::kQuit:
+      case CommandKind::kPreset:
         out.error = "unexpected argument '" + std::string(a) + "'";
         break;
     }
@@ -203,6 +252,17 @@ std::string HelpText(CommandKind kind) {
     case CommandKind::kQuit:
       return "Usage: lumora quit\n"
              "Ends the running Lumora as the tray menu's Exit does (nothing is saved).\n";
+    case CommandKind::kPreset:
+      return "Usage: lumora preset list | save NAME | apply NAME | delete NAME | rename OLD NEW\n"
+             "Named lightings of the running Lumora (kept across restarts).\n\n"
+             "  list              the presets' names, one a line, in the order saved\n"
+             "  save NAME         keep the lighting now as NAME (replacing a preset of it)\n"
+             "  apply NAME        make NAME's lighting the window's, as clicks would\n"
+             "  delete NAME\n"
+             "  rename OLD NEW\n"
+             "A name is 1 to 64 characters (spaces around it are dropped); quote it in\n"
+             "the shell when it has spaces. Apply is refused without the pad and while\n"
+             "music mode is on, unless the preset turns it off.\n";
   }
   return {};
 }
@@ -213,6 +273,8 @@ std::string CommandListText() {
          "  get [PROPERTY]...    print the state (lumora get --help)\n"
          "  show                 bring the window to the front\n"
          "  quit                 end the program\n"
+         "  preset ACTION [NAME]...  list, save, apply, delete or rename a named\n"
+         "                       lighting (lumora preset --help)\n"
          "  help [COMMAND]       this help, or the command's\n"
          "Exit status: 0 done, 1 refused by Lumora, 2 wrong usage, 3 Lumora not running.\n";
 }

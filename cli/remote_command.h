@@ -7,6 +7,7 @@
 //   lumora get [--json] [PROPERTY...]
 //   lumora show
 //   lumora quit
+//   lumora preset list | save NAME | apply NAME | delete NAME | rename OLD NEW
 // Words (modes, zones, on/off) are taken in any case, colours also as #rgb,
 // 0xrrggbb and names (remote_values' ReadTyped*). --help, then --version,
 // anywhere after the command word win over the rest.
@@ -21,7 +22,10 @@
 
 namespace remote {
 
-enum class CommandKind { kSet, kGet, kShow, kQuit };
+enum class CommandKind { kSet, kGet, kShow, kQuit, kPreset };
+
+// What `lumora preset` does (its second word, any case).
+enum class PresetAction { kList, kSave, kApply, kDelete, kRename };
 
 struct SetOptions {
   // Applied in the order a user clicks: zones, mode, colour, brightness,
@@ -45,9 +49,13 @@ struct ParsedCommand {
   SetOptions set;
   std::vector<std::string> properties;  // get: the interface's names, in the order given
   bool json = false;                    // get --json
-  bool help = false;                    // COMMAND --help: print HelpText(kind), exit 0
-  bool version = false;                 // COMMAND --version: print the version, exit 0
-  std::string error;                    // a usage error (exit status 2) when not empty
+  PresetAction presetAction = PresetAction::kList;
+  // preset: the names as typed (one, or two for rename); the program trims
+  // and checks them.
+  std::vector<std::string> presetNames;
+  bool help = false;     // COMMAND --help: print HelpText(kind), exit 0
+  bool version = false;  // COMMAND --version: print the version, exit 0
+  std::string error;     // a usage error (exit status 2) when not empty
 };
 
 // Whether the program's first argument names a scripting command (then the

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 
 #include "desktop/night_watch.h"
+#include "desktop/presets.h"
 #include "desktop/session_bus.h"
 #include "lighting/reports.h"
 #include "scripting/remote_values.h"
@@ -99,8 +100,17 @@ void BusInterface::SetStartAtLogin(bool on) {
   Kept(m_night ? m_night->SetStartAtLogin(on) : kNoPreferences);
 }
 
+void BusInterface::SetPresets(Presets* presets) {
+  m_presets = presets;
+  if (m_presets) connect(m_presets, &Presets::Changed, this, [this] { Publish(); });
+}
+QStringList BusInterface::PresetNames() const {
+  return m_presets ? m_presets->Names() : QStringList();
+}
+
 void BusInterface::Publish() {
   QVariantMap now = WindowProperties(m_window);
+  now[QStringLiteral("Presets")] = PresetNames();
   now[QStringLiteral("LightsOffWhenLocked")] = LightsOffWhenLocked();
   now[QStringLiteral("LightsOffWhileAsleep")] = LightsOffWhileAsleep();
   now[QStringLiteral("StartAtLogin")] = m_night && m_night->StartAtLogin();
@@ -212,3 +222,69 @@ void BusInterface::ShowWindow() { m_window.ShowWindow(); }
 // As the tray menu's Exit: at once, nothing saved, no question. After this
 // call's reply has gone out.
 void BusInterface::Quit() { m_window.Quit(); }
+
+// ---- Presets ---------------------------------------------------------------------
+
+void BusInterface::PresetFailed(const PresetAnswer& answer, const QString& name) {
+  using Kind = PresetAnswer::Kind;
+  switch (answer.kind) {
+    case Kind::kDone:
+      return;
+    case Kind::kRefused:
+      Refused(answer.refusal);
+      return;
+    case Kind::kNotFound:
+      Fail("NotFound", QStringLiteral("no preset is named '%1'").arg(name));
+      return;
+    case Kind::kInvalidName:
+      Fail("InvalidArgument",
+           QStringLiteral("name: '%1' is no preset name: 1 to %2 characters, no line breaks or "
+                          "control characters")
+               .arg(name)
+               .arg(kMaxPresetNameCodePoints));
+      return;
+    case Kind::kExists:
+      Fail("InvalidArgument", QStringLiteral("a preset is named '%1' already").arg(name));
+      return;
+    case Kind::kFull:
+      Fail("Failed",
+           QStringLiteral("%1 presets are kept already; delete one first").arg(kMaxPresets));
+      return;
+    case Kind::kFailed:
+      Fail("Failed", answer.why);
+      return;
+  }
+}
+
+void BusInterface::SavePreset(const QString& name) {
+  if (!m_presets) {
+    Fail("Failed", QStringLiteral("the presets are not kept in this run"));
+    return;
+  }
+  PresetFailed(m_presets->Save(name), name);
+}
+
+void BusInterface::ApplyPreset(const QString& name) {
+  if (!m_presets) {
+    Fail("NotFound", QStringLiteral("no preset is named '%1'").arg(name));
+    return;
+  }
+  PresetFailed(m_presets->Apply(name), name);
+}
+
+void BusInterface::DeletePreset(const QString& name) {
+  if (!m_presets) {
+    Fail("NotFound", QStringLiteral("no preset is named '%1'").arg(name));
+    return;
+  }
+  PresetFailed(m_presets->Delete(name), name);
+}
+
+void BusInterface::RenamePreset(const QString& from, const QString& to) {
+  if (!m_presets) {
+    Fail("NotFound", QStringLiteral("no preset is named '%1'").arg(from));
+    return;
+  }
+  const PresetAnswer answer = m_presets->Rename(from, to);
+  PresetFailed(answer, answer.kind == PresetAnswer::Kind::kNotFound ? from : to);
+}

@@ -15,12 +15,16 @@
 //                    computer asleep): a change now would be undone when they
 //                    come back, so none is made
 //   InvalidArgument  a value the control cannot take (the message names the
-//                    argument and what is accepted)
+//                    argument and what is accepted); a preset name that is
+//                    no name or already another preset's
+//   NotFound         no preset of that name
+//   Failed           a preference or the presets could not be saved
 // each as org.lumora.Lumora1.Error.<name>. The read-only properties follow
 // the window; PropertiesChanged goes out after every change, whatever made it.
 #pragma once
 #include <QDBusAbstractAdaptor>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -28,6 +32,7 @@
 #include "scripting/bus_names.h"
 
 class NightWatch;
+class Presets;
 class SessionBus;
 
 // Every property's current value, by its interface name.
@@ -51,6 +56,8 @@ class BusInterface : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool LightsOffWhenLocked READ LightsOffWhenLocked WRITE SetLightsOffWhenLocked)
   Q_PROPERTY(bool LightsOffWhileAsleep READ LightsOffWhileAsleep WRITE SetLightsOffWhileAsleep)
   Q_PROPERTY(bool StartAtLogin READ StartAtLogin WRITE SetStartAtLogin)
+  // The presets' names, in the order they were saved (Presets).
+  Q_PROPERTY(QStringList Presets READ PresetNames)
 
  public:
   // Made as a child of bus.Root(), before bus.Export(); publishes at every
@@ -78,6 +85,9 @@ class BusInterface : public QDBusAbstractAdaptor {
   void SetLightsOffWhenLocked(bool on);
   void SetLightsOffWhileAsleep(bool on);
   void SetStartAtLogin(bool on);
+  // The presets; none (and every call refused) until SetPresets.
+  void SetPresets(Presets* presets);
+  QStringList PresetNames() const;
 
  public slots:
   void SetMode(const QString& mode);
@@ -89,8 +99,17 @@ class BusInterface : public QDBusAbstractAdaptor {
   void SetMusicMode(bool on);
   void ShowWindow();
   void Quit();
+  // Keeps the window's lighting under `name` (replacing a preset of that name).
+  void SavePreset(const QString& name);
+  // Makes the preset the window's lighting, as clicks would; refused where a
+  // click is (and in music mode unless the preset turns Capture sound off).
+  void ApplyPreset(const QString& name);
+  void DeletePreset(const QString& name);
+  void RenamePreset(const QString& from, const QString& to);
 
  private:
+  // Answers a presets call that was not done.
+  void PresetFailed(const struct PresetAnswer& answer, const QString& name);
   // Compares the properties with those last published and sends
   // PropertiesChanged with the ones that differ (the first call only keeps
   // them).
@@ -107,4 +126,5 @@ class BusInterface : public QDBusAbstractAdaptor {
   WindowControl& m_window;
   std::optional<QVariantMap> m_published;
   NightWatch* m_night = nullptr;
+  Presets* m_presets = nullptr;
 };

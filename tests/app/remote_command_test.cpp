@@ -12,6 +12,8 @@ namespace {
 
 using remote::CommandKind;
 using remote::ParseCommand;
+using remote::ParsedCommand;
+using remote::PresetAction;
 
 TEST(RemoteValues, AcceptExactlyTheDocumentedWords) {
   EXPECT_EQ(remote::ParseMode("off"), 0);
@@ -141,6 +143,18 @@ TEST(RemoteCommand, GetTakesPropertiesInAnyCaseAndJson) {
   EXPECT_TRUE(ParseCommand({"set", "--mode", "nonsense", "-h"}).error.empty());
 }
 
+TEST(RemoteCommand, PresetTakesItsActionInAnyCaseAndNamesAsTyped) {
+  const ParsedCommand apply = ParseCommand({"preset", "Apply", "  night = 1 | \"x\" "});
+  EXPECT_EQ(apply.error, "");
+  EXPECT_EQ(apply.kind, CommandKind::kPreset);
+  EXPECT_EQ(apply.presetAction, PresetAction::kApply);
+  EXPECT_EQ(apply.presetNames, std::vector<std::string>{"  night = 1 | \"x\" "});
+  const ParsedCommand rename = ParseCommand({"preset", "rename", "a", "b"});
+  EXPECT_EQ(rename.presetAction, PresetAction::kRename);
+  EXPECT_EQ(rename.presetNames, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ParseCommand({"preset", "list"}).presetAction, PresetAction::kList);
+}
+
 TEST(RemoteCommand, UsageErrorsSayWhatWasWrong) {
   struct Case {
     std::vector<std::string> args;
@@ -173,6 +187,13 @@ TEST(RemoteCommand, UsageErrorsSayWhatWasWrong) {
       {{"get", "Colour"}, "unknown property 'Colour'"},
       {{"get", "--yaml"}, "unknown option '--yaml'"},
       {{"show", "now"}, "unexpected argument 'now'"},
+      {{"preset"}, "preset needs one of list, save, apply, delete, rename"},
+      {{"preset", "load", "x"}, "unknown preset action 'load'"},
+      {{"preset", "list", "x"}, "preset list takes no name"},
+      {{"preset", "apply"}, "preset apply needs one name (quote it if it has spaces)"},
+      {{"preset", "save", "late", "night"},
+       "preset save needs one name (quote it if it has spaces)"},
+      {{"preset", "rename", "a"}, "preset rename needs the old name and the new one"},
       {{"quit", "--force"}, "unexpected argument '--force'"},
   };
   for (const Case& c : cases) {

@@ -305,6 +305,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the command word's kind");
       Check(c.error.empty() == (args.size() == 1), "show and quit take no argument");
       break;
+    case remote::CommandKind::kPreset: {
+      Check(args[0] == "preset", "the command word's kind");
+      // list takes no name, save/apply/delete one, rename two.
+      const std::size_t want[] = {0, 1, 1, 1, 2};
+      if (c.error.empty()) {
+        Check(args.size() >= 2 && c.presetNames.size() == want[static_cast<int>(c.presetAction)] &&
+                  args.size() == 2 + c.presetNames.size(),
+              "a preset action takes its number of names");
+      }
+      break;
+    }
   }
   return 0;
 }

@@ -42,6 +42,14 @@ complete_to "lumora set --color r" "red"
 complete_to "lumora get Le" "LeftColor"
 complete_to "lumora get --json Li" "LightsOn LightsOffWhenLocked LightsOffWhileAsleep"
 complete_to "lumora quit -" "--help"
+complete_to "lumora p" "preset"
+complete_to "lumora preset a" "apply"
+# Preset names come from the running program's `preset list`: here a stand-in.
+lumora() { [ "$*" = "preset list" ] && printf 'work\nlate night\nworkshop\n'; }
+complete_to "lumora preset apply w" "work workshop"
+complete_to "lumora preset delete l" 'late\ night'
+complete_to "lumora preset list " ""
+unset -f lumora
 
 # What the program's help lists, completed: set's options (with the values
 # each takes), get's properties, the program's own options.
