@@ -73,6 +73,7 @@ bool CLumora20App::InitInstance() {
       QObject::connect(menu.addAction(QString::fromUtf8(kPreferencesMenuText)), &QAction::triggered,
                        &dialog, openPreferences);
     };
+    dialog.m_openPreferences = openPreferences;
     if (m_background) dialog.m_showAtStart = [&dialog] { StartInBackground(dialog.Control()); };
     bus.Export();
     dialog.DoModal();

@@ -210,6 +210,9 @@ class CLumora20Dlg : public QDialog, public MessageHandler {
   // Adds items to the title strip's context menu before it opens (the
   // preferences, reachable without a tray); empty: only About.
   std::function<void(QMenu&)> m_extendContextMenu;
+  // Opens the preferences (the drop-down menu's "Preferences…"); empty:
+  // the item does nothing.
+  std::function<void()> m_openPreferences;
   // How the run first shows the window; empty: show() (--background sets
   // its own: hidden into the tray).
   std::function<void()> m_showAtStart;

@@ -217,6 +217,9 @@ LPARAM_T CLumora20Dlg::OnMenuItem(WPARAM_T, LPARAM_T code) {
       about.exec();
       break;
     }
+    case MENU_ITEM_PREFERENCES:
+      if (m_openPreferences) m_openPreferences();
+      break;
     default:
       break;
   }

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <array>
+#include <vector>
 
 #include "controls/skin_draw.h"
 #include "controls/skin_text.h"
@@ -20,10 +22,11 @@ struct MenuItem {
   const char* text;
   int code;  // lParam of MSG_MENU_ITEM_CHOSEN
 };
-constexpr MenuItem MENU_ITEMS[3] = {
+constexpr MenuItem MENU_ITEMS[MyFileMenu::kRows] = {
     {"Save Current Color", MENU_ITEM_SAVE_COLOR},
     {"Firmware Upgrade", MENU_ITEM_FIRMWARE_UPGRADE},
     {"About", MENU_ITEM_ABOUT},
+    {"Preferences…", MENU_ITEM_PREFERENCES},
 };
 
 }  // namespace
@@ -48,10 +51,16 @@ bool MyFileMenu::Create(const QRect& rect, QWidget* parent, int id) {
 
 int MyFileMenu::HitTestRow(int y) const {
   const int h = height();
-  const float t = static_cast<float>(h) / 3.0f;  // 29.67 for the menu's 89 pixels
-  if (y > 0 && static_cast<float>(y) < t) return 1;
-  if (static_cast<float>(y) > t && static_cast<float>(y) < t + t) return 2;
-  if (static_cast<float>(y) > t + t && y < h) return 3;
+  // A row's height as a 32-bit float: 29.0 for the menu's 116 pixels, so the
+  // rows are y 1..28, 30..57, 59..86 and 88..115; y 0 and the boundaries
+  // 29, 58 and 87 (the separators) are no row.
+  const float t = static_cast<float>(h) / static_cast<float>(kRows);
+  if (y <= 0 || y >= h) return 0;
+  const float fy = static_cast<float>(y);
+  for (int row = 1; row <= kRows; ++row) {
+    const float top = t * static_cast<float>(row - 1);
+    if (fy > top && (row == kRows || fy < top + t)) return row;
+  }
   return 0;
 }
 
@@ -82,16 +91,16 @@ void MyFileMenu::OnLButtonUp(uint32_t, QPoint point) {
 }
 
 QString MyFileMenu::ItemText(int row) {
-  return row >= 1 && row <= 3 ? QString::fromUtf8(MENU_ITEMS[row - 1].text) : QString();
+  return row >= 1 && row <= kRows ? QString::fromUtf8(MENU_ITEMS[row - 1].text) : QString();
 }
 
 QPoint MyFileMenu::RowCentre(int row) const {
-  // The middle of the row's third of the height: y 14, 44, 74 for 89 pixels.
-  return QPoint(width() / 2, (2 * row - 1) * height() / 6);
+  // The middle of the row: y 14, 43, 72, 101 for 116 pixels.
+  return QPoint(width() / 2, (2 * row - 1) * height() / (2 * kRows));
 }
 
 void MyFileMenu::ChooseRow(int row) {
-  if (row < 1 || row > 3 || !isVisible()) return;
+  if (row < 1 || row > kRows || !isVisible()) return;
   OnLButtonUp(0, RowCentre(row));
 }
 
@@ -103,15 +112,15 @@ bool MyFileMenu::OnKeyDown(int key, Qt::KeyboardModifiers, bool autoRepeat) {
   switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up: {
-      const int step = key == Qt::Key_Down ? 1 : 2;  // +1 or -1 modulo 3
+      const int step = key == Qt::Key_Down ? 1 : kRows - 1;  // +1 or -1 modulo kRows
       m_hoverRow =
-          m_hoverRow == 0 ? (key == Qt::Key_Down ? 1 : 3) : (m_hoverRow - 1 + step) % 3 + 1;
+          m_hoverRow == 0 ? (key == Qt::Key_Down ? 1 : kRows) : (m_hoverRow - 1 + step) % kRows + 1;
       Refresh();
       return true;
     }
     case Qt::Key_Home:
     case Qt::Key_End:
-      m_hoverRow = key == Qt::Key_Home ? 1 : 3;
+      m_hoverRow = key == Qt::Key_Home ? 1 : kRows;
       Refresh();
       return true;
     case Qt::Key_Escape:
@@ -160,16 +169,20 @@ void MyFileMenu::OnPaint() {
   const int w = width(), h = height();
   QImage compose = MakeSkinSurface(size(), ArtScale());
   compose.fill(MENU_BACKGROUND);
-  const int r = h / 3;  // text row height, 29 for 89 (integer division)
-  // Six lines, each its own drawing step: top, two separators, bottom, left, right.
-  const int lines[6][4] = {{0, 0, w, 0},         {0, r, w, r}, {0, 2 * r, w, 2 * r},
-                           {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
+  const int r = h / kRows;  // text row height, 29 for 116 (integer division)
+  // The lines, each its own drawing step: top, the separators between rows,
+  // bottom, left, right.
+  std::vector<std::array<int, 4>> lines = {{0, 0, w, 0}};
+  for (int i = 1; i < kRows; ++i) lines.push_back({0, i * r, w, i * r});
+  lines.push_back({0, h - 1, w, h - 1});
+  lines.push_back({0, 0, 0, h});
+  lines.push_back({w - 1, 0, w - 1, h});
   for (const auto& l : lines) {
     StrokePainter strokes(compose);
     strokes.DrawLine(MENU_LINE, MENU_LINE_WIDTH, l[0], l[1], l[2], l[3]);
   }
   const QFont font = MenuFont();
-  for (int i = 1; i <= 3; ++i) {
+  for (int i = 1; i <= kRows; ++i) {
     const QRect textRect = RectLTRB(MENU_TEXT_LEFT, (i - 1) * r, w + MENU_TEXT_LEFT, i * r);
     DrawSkinText(compose, textRect, QString::fromUtf8(MENU_ITEMS[i - 1].text),
                  m_hoverRow == i ? MENU_TEXT_HOVER : MENU_TEXT, font,

@@ -1,5 +1,5 @@
-// The drop-down menu (id 251) under the menu button: three rows, "Save Current
-// Color", "Firmware Upgrade" and "About". Hidden until the main window shows
+// The drop-down menu (id 251) under the menu button: four rows, "Save Current
+// Color", "Firmware Upgrade", "About" and "Preferences…". Hidden until the main window shows
 // it and gives it the mouse capture; it highlights the row under the pointer
 // and closes at the next left-button release, choosing the row released on.
 #pragma once
@@ -14,8 +14,11 @@ class MyFileMenu : public SkinControl {
   // As every control, then hidden: the menu stays hidden until opened.
   bool Create(const QRect& rect, QWidget* parent, int id) override;
 
-  // The row (1..3) at client y, or 0: the top line y = 0, anything outside
-  // the height, and y exactly on a third's boundary. x plays no part.
+  static constexpr int kRows = 4;
+
+  // The row (1..kRows) at client y, or 0: the top line y = 0, anything
+  // outside the height, and y exactly on a boundary between rows (each row
+  // is a kRows-th of the height). x plays no part.
   int HitTestRow(int y) const;
 
   // The row under the pointer, 0 for none; kept while hidden, so a reopened
@@ -28,8 +31,8 @@ class MyFileMenu : public SkinControl {
   // highlighted row as a release on it does; Escape and Tab close the menu
   // choosing nothing, as a release outside it does. Opened while the
   // keyboard is in use with no row highlighted, the first row is.
-  static QString ItemText(int row);  // "Save Current Color", ... for rows 1..3
-  void ChooseRow(int row);           // a release on row 1..3 (the accessible press action)
+  static QString ItemText(int row);  // "Save Current Color", ... for rows 1..kRows
+  void ChooseRow(int row);           // a release on row 1..kRows (the accessible press action)
   void Close();                      // a release outside the menu
 
  protected:

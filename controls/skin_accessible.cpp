@@ -157,7 +157,7 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
   QRect rect() const override {
     if (!m_menu) return {};
     const int h = m_menu->height();
-    const QRect row(0, (m_row - 1) * h / 3, m_menu->width(), h / 3);
+    const QRect row(0, (m_row - 1) * h / MyFileMenu::kRows, m_menu->width(), h / MyFileMenu::kRows);
     return QRect(m_menu->mapToGlobal(row.topLeft()), row.size());
   }
   QAccessible::Role role() const override { return QAccessible::MenuItem; }
@@ -193,7 +193,7 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
 class MenuAccessible : public QAccessibleWidget {
  public:
   explicit MenuAccessible(MyFileMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < MyFileMenu::kRows; ++i) {
       m_items[i] = new MenuItemAccessible(menu, this, i + 1);
       m_ids[i] = QAccessible::registerAccessibleInterface(m_items[i]);  // owned by Qt's cache
     }
@@ -202,23 +202,24 @@ class MenuAccessible : public QAccessibleWidget {
     for (QAccessible::Id id : m_ids) QAccessible::deleteAccessibleInterface(id);
   }
 
-  int childCount() const override { return 3; }
+  int childCount() const override { return MyFileMenu::kRows; }
   QAccessibleInterface* child(int index) const override {
-    return index >= 0 && index < 3 ? m_items[index] : nullptr;
+    return index >= 0 && index < MyFileMenu::kRows ? m_items[index] : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < MyFileMenu::kRows; ++i)
       if (m_items[i] == child) return i;
     return -1;
   }
   QAccessibleInterface* focusChild() const override {
     const int row = static_cast<const MyFileMenu*>(widget())->m_hoverRow;
-    return widget()->hasFocus() && row >= 1 && row <= 3 ? m_items[row - 1] : nullptr;
+    return widget()->hasFocus() && row >= 1 && row <= MyFileMenu::kRows ? m_items[row - 1]
+                                                                        : nullptr;
   }
 
  private:
-  std::array<MenuItemAccessible*, 3> m_items{};
-  std::array<QAccessible::Id, 3> m_ids{};
+  std::array<MenuItemAccessible*, MyFileMenu::kRows> m_items{};
+  std::array<QAccessible::Id, MyFileMenu::kRows> m_ids{};
 };
 
 // ---- Passive controls --------------------------------------------------------------
@@ -286,7 +287,7 @@ void AnnounceSkinControlChange(SkinControl* control) {
   } else if (auto* menu = dynamic_cast<MyFileMenu*>(control)) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
     const int row = menu->m_hoverRow;
-    if (iface && menu->isVisible() && row >= 1 && row <= 3) {
+    if (iface && menu->isVisible() && row >= 1 && row <= MyFileMenu::kRows) {
       QAccessibleEvent focus(iface->child(row - 1), QAccessible::Focus);
       QAccessible::updateAccessibility(&focus);
     }

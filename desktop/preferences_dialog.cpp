@@ -14,26 +14,10 @@
 #include "desktop/presets.h"
 #include "desktop/presets_menu.h"
 
-namespace {
-// The drop-down menu's colours: RGB(20, 0, 0) ground, RGB(80, 0, 0) lines,
-// white text, yellow for what is chosen.
-const char* const kStyle =
-    "QDialog, QGroupBox, QListWidget { background: #140000; color: white; }"
-    "QGroupBox { border: 1px solid #500000; margin-top: 1.2em; padding: 6px; }"
-    "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"
-    "QCheckBox { color: white; }"
-    "QListWidget { border: 1px solid #500000; }"
-    "QListWidget::item:selected { background: #500000; color: yellow; }"
-    "QPushButton { background: #280000; color: white; border: 1px solid #500000;"
-    " padding: 3px 8px; }"
-    "QPushButton:hover { color: yellow; }"
-    "QPushButton:disabled { color: #806060; }";
-}  // namespace
-
 PreferencesDialog::PreferencesDialog(NightWatch& night, Presets& presets, QWidget* parent)
     : QDialog(parent), m_night(night), m_presets(presets) {
   setWindowTitle(QStringLiteral("Preferences"));
-  setStyleSheet(QString::fromLatin1(kStyle));
+  StyleAsSkin(*this);
   auto* layout = new QVBoxLayout(this);
 
   auto* prefs = new QGroupBox(QStringLiteral("Preferences"), this);

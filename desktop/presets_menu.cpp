@@ -48,17 +48,36 @@ QString ItemText(QString name) { return name.replace(QLatin1Char('&'), QStringLi
 // A caption without the key's mark.
 QString Caption(const char* text) { return QString::fromUtf8(text).remove(QLatin1Char('&')); }
 
+const char* const kSkinDialogStyle =
+    "QDialog, QMessageBox, QInputDialog, QGroupBox, QListWidget { background: #140000;"
+    " color: white; }"
+    "QLabel, QCheckBox { color: white; }"
+    "QGroupBox { border: 1px solid #500000; margin-top: 1.2em; padding: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"
+    "QListWidget { border: 1px solid #500000; }"
+    "QListWidget::item:selected { background: #500000; color: yellow; }"
+    "QLineEdit { background: #280000; color: white; border: 1px solid #500000; padding: 2px;"
+    " selection-background-color: #500000; selection-color: yellow; }"
+    "QPushButton { background: #280000; color: white; border: 1px solid #500000;"
+    " padding: 3px 8px; }"
+    "QPushButton:hover, QPushButton:focus { color: yellow; }"
+    "QPushButton:disabled { color: #806060; }";
+
 }  // namespace
+
+void StyleAsSkin(QWidget& dialog) { dialog.setStyleSheet(QString::fromLatin1(kSkinDialogStyle)); }
 
 void TellPresetAnswer(QWidget* parent, const PresetAnswer& answer) {
   const QString text = PresetAnswerText(answer);
   if (text.isEmpty()) return;
   QMessageBox box(QMessageBox::NoIcon, Caption(kPresetsMenuText), text, QMessageBox::Ok, parent);
+  StyleAsSkin(box);
   box.exec();
 }
 
 void SavePresetAs(Presets& presets, QWidget* parent) {
   QInputDialog dialog(parent);
+  StyleAsSkin(dialog);
   dialog.setWindowTitle(Caption(kSavePresetText));
   dialog.setLabelText(QStringLiteral("Name of the preset:"));
   dialog.setTextValue(presets.InEffect().value_or(QString()));
@@ -69,6 +88,7 @@ void SavePresetAs(Presets& presets, QWidget* parent) {
         QMessageBox::NoIcon, Caption(kPresetsMenuText),
         QStringLiteral("Replace the preset \"%1\" with the lighting now?").arg(name.trimmed()),
         QMessageBox::Yes | QMessageBox::No, parent);
+    StyleAsSkin(ask);
     if (ask.exec() != QMessageBox::Yes) return;
   }
   TellPresetAnswer(parent, presets.Save(name));
@@ -98,6 +118,7 @@ void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent) {
                          QMessageBox ask(QMessageBox::NoIcon, Caption(kPresetsMenuText),
                                          QStringLiteral("Delete the preset \"%1\"?").arg(name),
                                          QMessageBox::Yes | QMessageBox::No, parent);
+                         StyleAsSkin(ask);
                          if (ask.exec() == QMessageBox::Yes)
                            TellPresetAnswer(parent, presets.Delete(name));
                        });

@@ -16,6 +16,11 @@ inline constexpr const char* kPresetsMenuText = "&Presets";
 inline constexpr const char* kSavePresetText = "&Save current lighting as…";
 inline constexpr const char* kDeletePresetText = "&Delete preset";
 
+// The small dialogs' look, in the drop-down menu's colours: RGB(20, 0, 0)
+// ground, RGB(80, 0, 0) lines, white text, yellow for what is chosen or
+// under the pointer. Set on each dialog this program opens for the presets
+// and the preferences (the name asked, the questions, the preferences).
+void StyleAsSkin(QWidget& dialog);
 // Appends the submenu to `menu`; `parent` owns the dialogs it opens. Both
 // must outlive `menu`'s use.
 void AddPresetsMenu(QMenu& menu, Presets& presets, QWidget* parent);

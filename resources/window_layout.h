@@ -35,8 +35,9 @@ inline constexpr Box kMenuButton{12, 8, 35, 31};
 inline constexpr Box kStateLamp{122, 12, 137, 27};
 inline constexpr Box kMinimizeHot{267, 8, 283, 21};
 inline constexpr Box kCloseHot{335, 5, 352, 20};
-// The file menu, opened below the menu button.
-inline constexpr Box kFileMenu{10, 41, 150, 130};
+// The file menu, opened below the menu button: four rows of 29 pixels (the
+// row height the first three always had), 140 x 116.
+inline constexpr Box kFileMenu{10, 41, 150, 157};
 
 // The colour wheel (saturation ring left, hue ring right).
 inline constexpr Box kColorPicker{0, 38, 360, 321};

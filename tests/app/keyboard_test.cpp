@@ -250,9 +250,10 @@ TEST(KeyboardRoads, EachKeyRoadMatchesItsMouseRoad) {
        }},
       MenuKeys("menu: Enter opens, Enter chooses Save Current Color",
                {Qt::Key_Return, Qt::Key_Return}, QPoint(60, 14)),
-      MenuKeys("menu: Down, Down, Up, End, Enter chooses About",
-               {Qt::Key_Enter, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Space},
-               QPoint(60, 74)),
+      MenuKeys("menu: Down, Down, Up, End, Up, Enter chooses About",
+               {Qt::Key_Enter, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Up,
+                Qt::Key_Space},
+               QPoint(60, 72)),
       {"menu: Escape closes it choosing nothing",
        [](WindowHarness& w) {
          ASSERT_TRUE(w.TabTo(&w.window->m_menuButton));

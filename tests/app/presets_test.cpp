@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 
 #include "desktop/night_watch.h"
 #include "desktop/preferences_dialog.h"
+#include "desktop/presets_menu.h"
 #include "window_harness.h"
 
 namespace {
@@ -201,6 +205,31 @@ TEST(PreferencesDialog, ListFollowsApplyAppliesBoxesSet) {
   dialog.m_asleep->click();
   EXPECT_TRUE(night.LightsOffWhileAsleep());
   EXPECT_TRUE(dialog.m_asleep->isChecked());
+}
+
+// The dialogs wear the drop-down menu's colours, not the desktop's: the
+// preferences dialog and the name asked by "Save current lighting as…".
+TEST(PreferencesDialog, TheDialogsWearTheMenusColours) {
+  ASSERT_TRUE(kNoSystemBus);
+  Ready r;
+  Presets presets(r.c(), r.Folder());
+  NightWatch night(r.c(), QDBusConnection(QStringLiteral("none")), r.Folder());
+  const QRgb ground = qRgb(20, 0, 0);
+  PreferencesDialog dialog(night, presets, r.w.window.get());
+  dialog.show();
+  EXPECT_EQ(dialog.grab().toImage().pixel(2, 2) & 0xFFFFFF, ground & 0xFFFFFF);
+  dialog.hide();
+
+  QRgb asked = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    asked = modal->grab().toImage().pixel(2, 2);
+    static_cast<QDialog*>(modal)->reject();
+  });
+  SavePresetAs(presets, r.w.window.get());
+  EXPECT_EQ(asked & 0xFFFFFF, ground & 0xFFFFFF);
+  EXPECT_TRUE(presets.Names().isEmpty());  // cancelled: nothing saved
 }
 
 }  // namespace

@@ -308,6 +308,26 @@ std::optional<ModalSeen> ChooseMenuRow(WindowHarness& w, int row) {
   return w.ExpectModal([&] { w.Release(60, y); });
 }
 
+// The fourth row opens what the run gave the window for it (the preferences
+// dialog); a window given nothing does nothing there.
+TEST(MainWindow, PreferencesRowOpensWhatTheRunGaveIt) {
+  WindowHarness w({.padPlugged = false});
+  int opened = 0;
+  w.window->m_openPreferences = [&] { ++opened; };
+  const int y = 41 + 15 + 3 * 29;
+  w.Click(23, 19);
+  w.Move(60, y);
+  EXPECT_EQ(w.window->m_fileMenu.m_hoverRow, 4);
+  w.Click(60, y);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(w.window->m_fileMenu.isVisible());
+  w.window->m_openPreferences = nullptr;
+  w.Click(23, 19);
+  w.Click(60, y);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(w.window->m_fileMenu.isVisible());
+}
+
 TEST(MainWindow, AboutShowsTheFirmwareLineOnlyWhileThePadIsReady) {
   WindowHarness w({.padPlugged = false});
   auto before = ChooseMenuRow(w, 3);

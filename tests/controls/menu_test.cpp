@@ -14,8 +14,8 @@ class MenuTest : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     menuButton.Create(RectLTRB(12, 8, 35, 31), &host, 251);
-    menu.Create(RectLTRB(10, 41, 150, 130), &host, 251);
-    below.Create(RectLTRB(20, 140, 75, 168), &host, 271);
+    menu.Create(RectLTRB(10, 41, 150, 157), &host, 251);
+    below.Create(RectLTRB(20, 170, 75, 198), &host, 271);
     ShowHost();
     // What the main window does at the menu button's click.
     main.onMessage = [this](const SentMessage& m) {
@@ -57,9 +57,11 @@ class MenuTest : public ControlTest {
 
 }  // namespace
 
-TEST_F(MenuTest, HitTestRowUsesThirdsOfTheHeightAndIgnoresX) {
-  const std::pair<int, int> cases[] = {{-1, 0}, {0, 0},  {1, 1},  {29, 1}, {30, 2},
-                                       {59, 2}, {60, 3}, {88, 3}, {89, 0}, {500, 0}};
+TEST_F(MenuTest, HitTestRowUsesQuartersOfTheHeightAndIgnoresX) {
+  // Rows of 29.0 pixels: the separators 29, 58 and 87 and the top line are no row.
+  const std::pair<int, int> cases[] = {{-1, 0}, {0, 0},  {1, 1},   {28, 1},  {29, 0},
+                                       {30, 2}, {57, 2}, {58, 0},  {59, 3},  {86, 3},
+                                       {87, 0}, {88, 4}, {115, 4}, {116, 0}, {500, 0}};
   for (auto [y, row] : cases) EXPECT_EQ(menu.HitTestRow(y), row) << y;
 }
 
@@ -68,19 +70,19 @@ TEST_F(MenuTest, StartsHiddenOpensFromTheButtonAndHighlightsTheRowUnderThePointe
   Click(menuButton.geometry().center());
   ASSERT_TRUE(menu.isVisible());
   ASSERT_TRUE(menu.HasCapture());
-  EXPECT_EQ(YellowPixels(0, 89), 0);
+  EXPECT_EQ(YellowPixels(0, 116), 0);
   // Look: background and frame.
   EXPECT_EQ(PixelOf(menu, QPoint(100, 15)), qRgb(20, 0, 0));
   EXPECT_EQ(PixelOf(menu, QPoint(100, 0)), qRgb(80, 0, 0));
-  EXPECT_EQ(PixelOf(menu, QPoint(100, 29)), qRgb(80, 0, 0));
+  for (int y : {29, 58, 87, 115}) EXPECT_EQ(PixelOf(menu, QPoint(100, y)), qRgb(80, 0, 0)) << y;
   EXPECT_EQ(PixelOf(menu, QPoint(0, 40)), qRgb(80, 0, 0));
   EXPECT_EQ(PixelOf(menu, QPoint(139, 40)), qRgb(80, 0, 0));
 
-  const int bands[4][2] = {{0, 0}, {1, 29}, {30, 58}, {59, 88}};
-  for (int row = 1; row <= 3; ++row) {
+  const int bands[5][2] = {{0, 0}, {1, 29}, {30, 58}, {59, 87}, {88, 115}};
+  for (int row = 1; row <= 4; ++row) {
     Move(InMenu(60, bands[row][0] + 14));
     EXPECT_EQ(menu.m_hoverRow, row);
-    for (int other = 1; other <= 3; ++other) {
+    for (int other = 1; other <= 4; ++other) {
       const int yellow = YellowPixels(bands[other][0], bands[other][1]);
       if (other == row)
         EXPECT_GT(yellow, 20) << row;
@@ -105,7 +107,20 @@ TEST_F(MenuTest, ReleaseOnARowHidesReleasesCaptureThenReports) {
   // Reopened, the last highlight shows until the pointer moves.
   Open();
   EXPECT_EQ(menu.m_hoverRow, 3);
-  EXPECT_GT(YellowPixels(59, 88), 20);
+  EXPECT_GT(YellowPixels(59, 87), 20);
+}
+
+TEST_F(MenuTest, EachRowSendsItsCode) {
+  const int codes[] = {MENU_ITEM_SAVE_COLOR, MENU_ITEM_FIRMWARE_UPGRADE, MENU_ITEM_ABOUT,
+                       MENU_ITEM_PREFERENCES};
+  for (int row = 1; row <= MyFileMenu::kRows; ++row) {
+    main.sent.clear();
+    Open();
+    Click(InMenu(40, (row - 1) * 29 + 14));
+    EXPECT_EQ(Chosen(), (std::vector<SentMessage>{{MSG_MENU_ITEM_CHOSEN, 251, codes[row - 1]}}))
+        << row;
+  }
+  EXPECT_EQ(MyFileMenu::ItemText(4), QStringLiteral("Preferences…"));
 }
 
 TEST_F(MenuTest, TopLineKeepsItOpenTheNextReleaseOnARowChooses) {
@@ -154,9 +169,9 @@ TEST_F(MenuTest, WithoutCaptureAReleaseOverARowStillChooses) {
             (std::vector<SentMessage>{{MSG_MENU_ITEM_CHOSEN, 251, MENU_ITEM_SAVE_COLOR}}));
 }
 
-TEST(MenuFontTest, ThreeItemsFitOneLineRowsOf29PixelsIn140) {
+TEST(MenuFontTest, TheItemsFitOneLineRowsOf29PixelsIn140) {
   const QFontMetrics fm(MenuFont());
   EXPECT_LE(fm.height(), 29);
-  for (const char* text : {"Save Current Color", "Firmware Upgrade", "About"})
-    EXPECT_LE(fm.horizontalAdvance(QString::fromLatin1(text)), 135) << text;
+  for (int row = 1; row <= MyFileMenu::kRows; ++row)
+    EXPECT_LE(fm.horizontalAdvance(MyFileMenu::ItemText(row)), 135) << row;
 }

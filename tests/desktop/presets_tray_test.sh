@@ -2,7 +2,8 @@
 # The tray menu's "Presets" on a real X server with a real tray host
 # (trayer), driven with xdotool as a user would: "Save current lighting as…"
 # (the name typed in its dialog), choosing a preset applies it, "Delete
-# preset" asks and deletes. The state is read back with the command line.
+# preset" asks and deletes; the window's own drop-down menu opens
+# "Preferences…" from its last row. The state is read back with the command line.
 #   presets_tray_test.sh DEMO_PROGRAM LUMORA_PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
@@ -66,6 +67,17 @@ wait_for 10 popup_shown || fail "deleting did not ask"
 sleep 0.3
 xdotool key alt+y
 wait_for 10 list_is "" || fail "the menu left: $("$cli" preset list | tr '\n' ',')"
+
+echo "step: the drop-down menu's Preferences…"
+wait_for 10 popup_gone || fail "a popup is still open"
+click_window 23 19                # the menu button
+sleep 0.3
+click_window 60 $((41 + 3 * 29 + 14))  # the menu's fourth row
+wait_for 10 popup_shown || fail "Preferences… did not open a dialog"
+title=$(xdotool getwindowname "$(question_window)")
+[ "$title" = "Preferences" ] || fail "the dialog opened is '$title'"
+xdotool key Escape
+wait_for 10 popup_gone || fail "the preferences dialog did not close"
 
 "$cli" quit || fail "quit"
 ends_with 10 0
