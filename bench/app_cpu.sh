@@ -49,11 +49,14 @@ run_all() {
   echo "-- $floor"
   env "$@" "$floor" "$seconds" | tee "$work/floor"
   # The breathing window (the last program's) against the floor, shown.
-  local app_cpu floor_cpu
+  local app_cpu floor_cpu sized_cpu
   app_cpu=$(grep '^  Breathe, Interval 0' "$work/out" | cut -c26- | awk '{print $1}')
   floor_cpu=$(awk '$1 == "floor" && $2 == "shown" {print $3}' "$work/floor")
+  sized_cpu=$(awk '$1 == "floor" && $2 == "window-sized" {print $3}' "$work/floor")
   awk -v a="$app_cpu" -v f="$floor_cpu" -v n="$name" \
     'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against the floor'"'"'s %.2f %% on %s: %.2f times the floor (goal <= 1.1)\n", a, f, n, a / f }'
+  awk -v a="$app_cpu" -v f="$sized_cpu" -v n="$name" \
+    'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against %.2f %% for the area in a window of the program'"'"'s size on %s: %.2f times it\n", a, f, n, a / f }'
   t1=$(ticks)
   end=$(date +%s.%N)
   awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" -v n="$name" \

@@ -8,8 +8,14 @@
 //
 //   bench_floor [seconds per scene, default 10]
 //
-// Scenes: shown, then minimised (asked once the window is mapped).
+// Scenes: shown, then minimised (asked once the window is mapped); then the
+// same area repainted at the preview's place inside a window of the
+// program's size (360 x 695), shown. The second floor is what a window of
+// that size costs on this platform besides the area itself: Qt's shared-
+// memory backing store on Wayland copies the whole previous buffer into the
+// next one at every frame the compositor still holds the last one.
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -21,14 +27,18 @@
 
 #include "app/window_system.h"
 #include "bench/cpu_usage.h"
+#include "resources/window_layout.h"
 
 namespace {
 
 class FloorWidget : public QWidget {
  public:
-  FloorWidget() : m_image(208, 121, QImage::Format_RGB32) {
+  // `windowSize` empty: the widget is the window, of the preview's size;
+  // else a window of that size with the area at `areaAt`.
+  explicit FloorWidget(QSize windowSize = {}, QPoint areaAt = {})
+      : m_image(208, 121, QImage::Format_RGB32), m_areaAt(areaAt) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(m_image.size());
+    setFixedSize(windowSize.isEmpty() ? m_image.size() : windowSize);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { Frame(); });
   }
@@ -54,15 +64,21 @@ class FloorWidget : public QWidget {
     }
     return QWidget::eventFilter(watched, event);
   }
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_image); }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    const QRect area(m_areaAt, m_image.size());
+    if (!area.contains(event->rect())) painter.fillRect(rect(), QColor(20, 0, 0));
+    painter.drawImage(m_areaAt, m_image);
+  }
 
  private:
   void Frame() {
     m_level = (m_level + 1) % 256;  // a new picture every frame, as Breathe at Interval 0
     m_image.fill(QColor(m_level, 255 - m_level, 128));
-    repaint();
+    repaint(QRect(m_areaAt, m_image.size()));
   }
   QImage m_image;
+  QPoint m_areaAt;
   QTimer m_timer;
   int m_level = 0;
 };
@@ -80,9 +96,17 @@ int main(int argc, char** argv) {
   const lumora_bench::Result shown = Measure("shown", "", seconds);
   widget.showMinimized();
   const lumora_bench::Result minimised = Measure("minimised", "", seconds);
+  widget.hide();
+  // The same area at the preview's place in a window of the program's size.
+  FloorWidget sized(QSize(layout::kWindowWidth, layout::kWindowHeight),
+                    QPoint(layout::kLed.left, layout::kLed.top));
+  sized.show();
+  (void)QTest::qWaitForWindowExposed(&sized);
+  sized.Start();
+  const lumora_bench::Result sizedShown = Measure("window-sized", "", seconds);
   std::printf("Floor (bare widget, preview's area, paced as the preview), platform %s, %d s:\n",
               qPrintable(QGuiApplication::platformName()), seconds);
-  for (const lumora_bench::Result& r : {shown, minimised}) {
+  for (const lumora_bench::Result& r : {shown, minimised, sizedShown}) {
     std::printf("  floor %-16s %8.2f %12.1f %12.1f\n", r.scene, r.cpuPercent, r.wakeupsPerSecond,
                 r.mainWakeupsPerSecond);
   }
