@@ -230,6 +230,11 @@ TEST_F(OpenRgbServerTest, DirectColoursStreamLatestWins) {
   EXPECT_EQ(l.left.color, left);
   EXPECT_EQ(l.right.color, right);
   EXPECT_EQ(l.zoneMask, zoneMask);  // the switches never moved
+  // The preview shows the latest (Bright: the zones' own colours).
+  const int* shownLeft = w.window->m_led.m_leftShown;
+  const int* shownRight = w.window->m_led.m_rightShown;
+  EXPECT_EQ((Rgb{shownLeft[0], shownLeft[1], shownLeft[2]}), left);
+  EXPECT_EQ((Rgb{shownRight[0], shownRight[1], shownRight[2]}), right);
   // The pad: each zone's own report, and far fewer than the frames sent.
   const std::vector<Bytes> out = w.Outputs(9);
   ASSERT_GE(out.size(), 2u);
