@@ -9,7 +9,8 @@
 //     gap, less its period; goal: under 20 ms);
 //   - that the pad's last reports are the last frame's colours.
 //
-//   QT_QPA_PLATFORM=offscreen bench_openrgb_stream [seconds, default 30] [frames a second, default 60]
+//   QT_QPA_PLATFORM=offscreen bench_openrgb_stream [seconds, default 30] [frames a second, default
+//   60]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     const int total = seconds * fps;
     for (int f = 0; f < total; ++f) {
       const bool last = f == total - 1;
-      if (!SendAll(fd, LedsPacket(last ? 1 : static_cast<uint8_t>(f * 7 + 2), last ? 2 : static_cast<uint8_t>(f * 3 + 3)))) {
+      if (!SendAll(fd, LedsPacket(last ? 1 : static_cast<uint8_t>(f * 7 + 2),
+                                  last ? 2 : static_cast<uint8_t>(f * 3 + 3)))) {
         status = 1;
         break;
       }
@@ -148,9 +150,11 @@ int main(int argc, char** argv) {
   const std::vector<plat::SimOutputReport> out = pad.Outputs();
   const Lighting l = window.Control().CurrentLighting();
   const bool lastFrame = l.left.color == Rgb{1, 0, 255} && l.right.color == Rgb{0, 2, 0};
-  std::printf("OpenRGB Direct stream: %d frames at %d a second over %.1f s\n", frames.load(), fps, elapsed);
+  std::printf("OpenRGB Direct stream: %d frames at %d a second over %.1f s\n", frames.load(), fps,
+              elapsed);
   std::printf("  reports to the pad: %zu, %.1f a second (%.2f a frame)\n", out.size(),
-              static_cast<double>(out.size()) / elapsed, static_cast<double>(out.size()) / frames.load());
+              static_cast<double>(out.size()) / elapsed,
+              static_cast<double>(out.size()) / frames.load());
   std::printf("  window thread CPU: %.1f %% of one core\n", 100.0 * cpu / elapsed);
   std::printf("  longest event-loop stall: %.1f ms (a 1 ms timer's longest gap, less 1 ms)\n",
               std::max(0.0, static_cast<double>(longest) / 1e6 - 1.0));
