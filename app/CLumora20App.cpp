@@ -2,12 +2,14 @@
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <memory>
 
 #include "app/CLumora20Dlg.h"
 #include "cli/remote_client.h"
 #include "desktop/background_start.h"
 #include "desktop/bus_interface.h"
 #include "desktop/night_watch.h"
+#include "desktop/openrgb_server.h"
 #include "desktop/preferences_dialog.h"
 #include "desktop/presets.h"
 #include "desktop/presets_menu.h"
@@ -56,6 +58,22 @@ bool CLumora20App::InitInstance() {
     // Named lightings, beside the settings (the demo keeps its own file).
     Presets presets(dialog.Control(), dialog.SettingsFolder(), m_backends.presetsFileName);
     busInterface.SetPresets(&presets);
+    // The OpenRGB SDK server, while its preference is on (made and ended
+    // with it: nothing listens while it is off).
+    std::unique_ptr<OpenRgbServer> openRgb;
+    const auto serveOpenRgb = [&](bool on) {
+      if (!on) {
+        openRgb.reset();
+        return;
+      }
+      if (openRgb) return;
+      OpenRgbServer::Options options;
+      options.port = static_cast<uint16_t>(night.OpenRgbPort());
+      openRgb = std::make_unique<OpenRgbServer>(dialog.Control(), &presets, options);
+      openRgb->Start();  // a port in use is logged; the preference stays as the user set it
+    };
+    QObject::connect(&night, &NightWatch::OpenRgbServerChanged, &dialog, serveOpenRgb);
+    serveOpenRgb(night.OpenRgbServer());
     dialog.m_trayMenu.addSeparator();
     // "Preferences…" opens both in one dialog (also where there is no tray).
     const auto openPreferences = [&night, &presets, &dialog] {

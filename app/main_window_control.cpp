@@ -212,12 +212,53 @@ Refusal MainWindowControl::Apply(const Lighting& l) {
     // part of the value: kept as applied, so that the window's lighting is
     // then exactly `l` (a preset applied twice sends nothing the second time).
     w.m_savedMode = l.savedMode;
+    // A colour mode's button gave the wheel's colour to the selected zones;
+    // zones of two colours (picked one at a time) get theirs back the same
+    // way, and the wheel and brightness slider then stand as `l` has them.
+    if (w.m_leftColor != l.left.color || w.m_rightColor != l.right.color) {
+      SetZoneColors(l.left.color, l.right.color);
+      w.m_colorPicker.m_hue = l.wheel.hue;
+      w.m_colorPicker.m_saturation = l.wheel.saturation;
+      w.m_colorPicker.m_value = l.wheel.value;
+      w.m_colorPicker.m_hueMarker = l.wheel.hueMarker;
+      w.m_colorPicker.m_satMarker = l.wheel.satMarker;
+      w.m_colorPicker.Refresh();
+      w.m_brightnessSlider.ShowValue(l.brightness);
+    }
   } else {
     TurnDark();
     w.m_savedMode = l.savedMode;
   }
   return Refusal::kNone;
 }
+
+Refusal MainWindowControl::SetZoneColors(Rgb left, Rgb right) {
+  CLumora20Dlg& w = m_window;
+  ColorPicker& wheel = w.m_colorPicker;
+  if (const Refusal r = Usable(wheel.isEnabled()); r != Refusal::kNone) return r;
+  if (w.m_captureSwitch.m_on) return Refusal::kMusicHoldsMode;
+  const int mask = w.m_zoneMask;
+  // One pick for the zones of `zoneMask`: the wheel placed exactly on the
+  // colour, then its pick message, which stores it into those zones and, in
+  // a colour mode, sends it to them.
+  const auto pick = [&](int zoneMask, Rgb color) {
+    w.m_zoneMask = zoneMask;
+    wheel.SetExactColor(color.r, color.g, color.b);
+    w.ShowWheelBrightness();
+    wheel.Refresh();
+    wheel.NotifyMainWindow(MSG_COLOR_PICKED, wheel.PackedColor());
+  };
+  if (left == right) {
+    if (w.m_leftColor != left || w.m_rightColor != right) pick(kZoneMaskBoth, left);
+  } else {
+    if (w.m_leftColor != left) pick(kZoneMaskLeft, left);
+    if (w.m_rightColor != right) pick(kZoneMaskRight, right);
+  }
+  w.m_zoneMask = mask;  // the switches never moved
+  return Refusal::kNone;
+}
+
+bool MainWindowControl::PadBusy() const { return m_window.m_hid.WriteUnderWay(); }
 
 // ---- Holding the lights off ------------------------------------------------------
 

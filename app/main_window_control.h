@@ -22,6 +22,8 @@ class MainWindowControl final : public WindowControl {
   Refusal SetLights(bool on) override;
   Refusal SetCaptureSound(bool on) override;
   Refusal Apply(const Lighting& lighting) override;
+  Refusal SetZoneColors(Rgb left, Rgb right) override;
+  bool PadBusy() const override;
   void HoldLightsOff(bool held) override;
   void TurnDark() override;
   bool PadTookOffReport() const override;

@@ -225,6 +225,7 @@ int Set(QDBusConnection& bus, const remote::SetOptions& s) {
     setProperty("LightsOffWhileAsleep", "--lights-off-while-asleep", *s.lightsOffWhileAsleep);
   }
   if (s.startAtLogin) setProperty("StartAtLogin", "--start-at-login", *s.startAtLogin);
+  if (s.openRgbServer) setProperty("OpenRgbServer", "--openrgb-server", *s.openRgbServer);
   for (const SetCall& c : calls) {
     if (const int status = Send(bus, c.call, nullptr, c.option)) return status;
   }

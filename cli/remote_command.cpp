@@ -122,6 +122,9 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
   } else if (name == "start-at-login") {
     if (!once(out.startAtLogin)) return;
     if (!(out.startAtLogin = ReadTypedOnOff(value))) bad("on or off");
+  } else if (name == "openrgb-server") {
+    if (!once(out.openRgbServer)) return;
+    if (!(out.openRgbServer = ReadTypedOnOff(value))) bad("on or off");
   } else {
     error = "unknown option --" + std::string(name);
   }
@@ -129,7 +132,8 @@ void ReadSetOption(std::string_view name, std::string_view value, SetOptions& ou
 
 bool AnySet(const SetOptions& s) {
   return s.zones || s.mode || s.color || s.brightness || s.interval || s.lights || s.toggleLights ||
-         s.music || s.lightsOffWhenLocked || s.lightsOffWhileAsleep || s.startAtLogin;
+         s.music || s.lightsOffWhenLocked || s.lightsOffWhileAsleep || s.startAtLogin ||
+         s.openRgbServer;
 }
 
 }  // namespace
@@ -233,6 +237,8 @@ std::string HelpText(CommandKind kind) {
              "  --lights-off-when-locked on|off   lights off while the screen is locked\n"
              "  --lights-off-while-asleep on|off  lights off while the computer sleeps\n"
              "  --start-at-login on|off           start into the tray at login\n"
+             "  --openrgb-server on|off           share the pad with OpenRGB clients\n"
+             "                                    (127.0.0.1 and ::1, port 6743)\n"
              "Words may be given in any case (BREATHE, Left, ON).\n";
     case CommandKind::kGet:
       return "Usage: lumora get [--json] [PROPERTY]...\n"

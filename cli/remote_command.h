@@ -3,7 +3,7 @@
 //   lumora set [--zones Z] [--mode M] [--color C] [--brightness N]
 //              [--interval N] [--lights on|off|toggle] [--music on|off]
 //              [--lights-off-when-locked on|off] [--lights-off-while-asleep on|off]
-//              [--start-at-login on|off]
+//              [--start-at-login on|off] [--openrgb-server on|off]
 //   lumora get [--json] [PROPERTY...]
 //   lumora show
 //   lumora quit
@@ -42,6 +42,7 @@ struct SetOptions {
   std::optional<bool> lightsOffWhenLocked;
   std::optional<bool> lightsOffWhileAsleep;
   std::optional<bool> startAtLogin;
+  std::optional<bool> openRgbServer;
 };
 
 struct ParsedCommand {

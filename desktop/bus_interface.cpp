@@ -87,6 +87,7 @@ bool BusInterface::LightsOffWhileAsleep() const {
 // Read from disk when asked (another program may have changed the entry);
 // Publish, after every message the window handles, takes what was read last.
 bool BusInterface::StartAtLogin() const { return m_night && m_night->ReadStartAtLogin(); }
+bool BusInterface::OpenRgbServer() const { return m_night && m_night->OpenRgbServer(); }
 void BusInterface::Kept(const QString& why) {
   if (!why.isEmpty()) Fail("Failed", why);
 }
@@ -98,6 +99,9 @@ void BusInterface::SetLightsOffWhileAsleep(bool on) {
 }
 void BusInterface::SetStartAtLogin(bool on) {
   Kept(m_night ? m_night->SetStartAtLogin(on) : kNoPreferences);
+}
+void BusInterface::SetOpenRgbServer(bool on) {
+  Kept(m_night ? m_night->SetOpenRgbServer(on) : kNoPreferences);
 }
 
 void BusInterface::SetPresets(Presets* presets) {
@@ -114,6 +118,7 @@ void BusInterface::Publish() {
   now[QStringLiteral("LightsOffWhenLocked")] = LightsOffWhenLocked();
   now[QStringLiteral("LightsOffWhileAsleep")] = LightsOffWhileAsleep();
   now[QStringLiteral("StartAtLogin")] = m_night && m_night->StartAtLogin();
+  now[QStringLiteral("OpenRgbServer")] = OpenRgbServer();
   if (m_published) {
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

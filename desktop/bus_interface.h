@@ -56,6 +56,7 @@ class BusInterface : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool LightsOffWhenLocked READ LightsOffWhenLocked WRITE SetLightsOffWhenLocked)
   Q_PROPERTY(bool LightsOffWhileAsleep READ LightsOffWhileAsleep WRITE SetLightsOffWhileAsleep)
   Q_PROPERTY(bool StartAtLogin READ StartAtLogin WRITE SetStartAtLogin)
+  Q_PROPERTY(bool OpenRgbServer READ OpenRgbServer WRITE SetOpenRgbServer)
   // The presets' names, in the order they were saved (Presets).
   Q_PROPERTY(QStringList Presets READ PresetNames)
 
@@ -82,9 +83,11 @@ class BusInterface : public QDBusAbstractAdaptor {
   bool LightsOffWhenLocked() const;
   bool LightsOffWhileAsleep() const;
   bool StartAtLogin() const;
+  bool OpenRgbServer() const;
   void SetLightsOffWhenLocked(bool on);
   void SetLightsOffWhileAsleep(bool on);
   void SetStartAtLogin(bool on);
+  void SetOpenRgbServer(bool on);
   // The presets; none (and every call refused) until SetPresets.
   void SetPresets(Presets* presets);
   QStringList PresetNames() const;

@@ -418,6 +418,17 @@ QString NightWatch::SetLightsOffWhileAsleep(bool on) {
   return {};
 }
 
+QString NightWatch::SetOpenRgbServer(bool on) {
+  if (m_preferences.openRgbServer == on) return {};
+  Preferences next = m_preferences;
+  next.openRgbServer = on;
+  if (QString why = SavePreferences(next); !why.isEmpty()) return why;
+  m_preferences = next;
+  emit OpenRgbServerChanged(on);
+  if (onChanged) onChanged();
+  return {};
+}
+
 bool NightWatch::ReadStartAtLogin() {
   const bool now = !m_configFolder.empty() &&
                    AutostartEnabled(AutostartPath(m_configFolder, m_autostart.fileName));
@@ -479,11 +490,13 @@ void NightWatch::AddMenuItems(QMenu& menu) {
   QAction* const locked = menu.addAction(QString::fromUtf8(kLightsOffLockedText));
   QAction* const asleep = menu.addAction(QString::fromUtf8(kLightsOffAsleepText));
   QAction* const login = menu.addAction(QString::fromUtf8(kStartAtLoginText));
-  for (QAction* a : {locked, asleep, login}) a->setCheckable(true);
-  const auto tick = [this, locked, asleep, login] {
+  QAction* const openRgb = menu.addAction(QString::fromUtf8(kOpenRgbServerText));
+  for (QAction* a : {locked, asleep, login, openRgb}) a->setCheckable(true);
+  const auto tick = [this, locked, asleep, login, openRgb] {
     locked->setChecked(LightsOffWhenLocked());
     asleep->setChecked(LightsOffWhileAsleep());
     login->setChecked(StartAtLogin());
+    openRgb->setChecked(OpenRgbServer());
   };
   tick();
   connect(&menu, &QMenu::aboutToShow, this, [this, tick] {
@@ -502,6 +515,10 @@ void NightWatch::AddMenuItems(QMenu& menu) {
   });
   connect(login, &QAction::triggered, this, [this, tick](bool on) {
     SetStartAtLogin(on);
+    tick();
+  });
+  connect(openRgb, &QAction::triggered, this, [this, tick](bool on) {
+    SetOpenRgbServer(on);
     tick();
   });
 }

@@ -1,12 +1,16 @@
 // The hours nobody looks at the window: the session's lock, the machine's
-// sleep and the login. Three preferences, off by default:
+// sleep and the login; and, as the keeper of the preferences file, the switch
+// of the OpenRGB SDK server (desktop/openrgb_server.h, which the application
+// object starts and stops as it changes). Four preferences, off by default:
 //   "Lights off while the screen is locked"   the screen saver's ActiveChanged
 //        (org.gnome.ScreenSaver, org.freedesktop.ScreenSaver on the session
 //        bus), logind's session Lock/Unlock and LockedHint as the fallback;
 //   "Lights off while the computer sleeps"    logind's PrepareForSleep, with a
 //        delay inhibitor lock held so the pad is dark before the machine sleeps;
 //   "Start at login"                          the autostart entry in
-//        $XDG_CONFIG_HOME/autostart (its presence is the state).
+//        $XDG_CONFIG_HOME/autostart (its presence is the state);
+//   "Share the pad with OpenRGB clients"     the SDK server on loopback, at
+//        the preferences file's port.
 // The lights go off and come back through the window's way in (its own
 // lights toggle and Capture sound), so the window, the preview and the saved
 // record show what the pad shows; while they are held off, the way in
@@ -39,6 +43,7 @@ class SystemBusOpener;
 inline constexpr const char* kLightsOffLockedText = "Lights off while the screen is locked";
 inline constexpr const char* kLightsOffAsleepText = "Lights off while the computer sleeps";
 inline constexpr const char* kStartAtLoginText = "Start at login";
+inline constexpr const char* kOpenRgbServerText = "Share the pad with OpenRGB clients";
 
 class NightWatch : public QObject {
   Q_OBJECT
@@ -60,6 +65,8 @@ class NightWatch : public QObject {
   // when its folder changed (watched) and at ReadStartAtLogin; never from
   // disk here (the bus publishes after every message the window handles).
   bool StartAtLogin() const { return m_startAtLogin; }
+  bool OpenRgbServer() const { return m_preferences.openRgbServer; }
+  int OpenRgbPort() const { return m_preferences.openRgbPort; }
   // Reads the entry now (a script or a menu asks); onChanged if it changed.
   bool ReadStartAtLogin();
   // Each setter keeps the new value only once it is saved (the preferences
@@ -69,10 +76,12 @@ class NightWatch : public QObject {
   QString SetLightsOffWhenLocked(bool on);
   QString SetLightsOffWhileAsleep(bool on);
   QString SetStartAtLogin(bool on);
+  // Emits OpenRgbServerChanged once saved.
+  QString SetOpenRgbServer(bool on);
   // After any preference changed (the scripting interface publishes).
   std::function<void()> onChanged;
 
-  // Appends the three checkable items to `menu` (the tray's, the title
+  // Appends the four checkable items to `menu` (the tray's, the title
   // strip's); their ticks follow the preferences each time the menu opens.
   void AddMenuItems(QMenu& menu);
 
@@ -83,6 +92,7 @@ class NightWatch : public QObject {
   bool HoldsSleepInhibitor() const { return m_inhibitor.isValid(); }
 
  signals:
+  void OpenRgbServerChanged(bool on);
   // A sleep may go on: the pad took the off report, no pad is there, its
   // lights were off already, or the bounded wait ended (`why` says which).
   // The sleep delay lock is given back at the same moment.

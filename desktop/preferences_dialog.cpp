@@ -25,7 +25,8 @@ PreferencesDialog::PreferencesDialog(NightWatch& night, Presets& presets, QWidge
   m_locked = new QCheckBox(QString::fromUtf8(kLightsOffLockedText), prefs);
   m_asleep = new QCheckBox(QString::fromUtf8(kLightsOffAsleepText), prefs);
   m_login = new QCheckBox(QString::fromUtf8(kStartAtLoginText), prefs);
-  for (QCheckBox* box : {m_locked, m_asleep, m_login}) prefsLayout->addWidget(box);
+  m_openRgb = new QCheckBox(QString::fromUtf8(kOpenRgbServerText), prefs);
+  for (QCheckBox* box : {m_locked, m_asleep, m_login, m_openRgb}) prefsLayout->addWidget(box);
   layout->addWidget(prefs);
   // A change that could not be saved is shown and the box goes back.
   const auto bind = [this](QCheckBox* box, std::function<QString(bool)> set) {
@@ -38,6 +39,7 @@ PreferencesDialog::PreferencesDialog(NightWatch& night, Presets& presets, QWidge
   bind(m_locked, [this](bool on) { return m_night.SetLightsOffWhenLocked(on); });
   bind(m_asleep, [this](bool on) { return m_night.SetLightsOffWhileAsleep(on); });
   bind(m_login, [this](bool on) { return m_night.SetStartAtLogin(on); });
+  bind(m_openRgb, [this](bool on) { return m_night.SetOpenRgbServer(on); });
 
   auto* box = new QGroupBox(QStringLiteral("Presets"), this);
   auto* boxLayout = new QVBoxLayout(box);
@@ -100,6 +102,7 @@ void PreferencesDialog::Refill() {
   m_locked->setChecked(m_night.LightsOffWhenLocked());
   m_asleep->setChecked(m_night.LightsOffWhileAsleep());
   m_login->setChecked(m_night.ReadStartAtLogin());
+  m_openRgb->setChecked(m_night.OpenRgbServer());
   const QString selected = Selected();
   const std::optional<QString> inEffect = m_presets.InEffect();
   m_list->clear();

@@ -21,6 +21,7 @@ class PreferencesDialog : public QDialog {
   QCheckBox* m_locked = nullptr;
   QCheckBox* m_asleep = nullptr;
   QCheckBox* m_login = nullptr;
+  QCheckBox* m_openRgb = nullptr;
   QListWidget* m_list = nullptr;  // the presets' names, the one in effect bold
 
   // The check boxes and the list as the services have them now.

@@ -58,6 +58,16 @@ class WindowControl : public QObject {
   // then music mode or the lights as the lighting has them, by the switch,
   // the toggle or the mode button a user would use.
   virtual Refusal Apply(const Lighting& lighting) = 0;
+  // Gives each zone its own colour as a user does it: the wheel on the
+  // zone's colour with only that zone selected (a zone whose colour is
+  // already so is skipped; both at once when they are equal), the switches
+  // left as they were. The colour modes send each picked colour to its zone;
+  // the others only store it. Refused with kMusicHoldsMode while Capture
+  // sound is on (the music frames drive the zones).
+  virtual Refusal SetZoneColors(Rgb left, Rgb right) = 0;
+  // The link's writer still has the last report (a client that streams
+  // colours waits for it rather than having its reports dropped).
+  virtual bool PadBusy() const = 0;
 
   // The lights held off (the night watch): while held, every action above
   // refuses with kHeldOff, and no music frame goes out. TurnDark switches

@@ -14,3 +14,10 @@ add_library(lumora_platform_qt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/qt/log_categories.h
 )
 target_link_libraries(lumora_platform_qt PUBLIC lumora_platform Qt6::Core)
+
+# Who is at the other end of a loopback TCP connection (sock_diag).
+add_library(lumora_platform_peer STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/peer_credentials.h
+  ${CMAKE_CURRENT_LIST_DIR}/linux/peer_credentials_sock_diag.cpp
+)
+target_link_libraries(lumora_platform_peer PUBLIC lumora_platform)

@@ -28,7 +28,7 @@ inline constexpr unsigned kMaxBrightness = 100;
 inline constexpr unsigned kMaxInterval = 255;
 
 // Property names of the interface, in the order `get` prints them.
-inline constexpr std::array<std::string_view, 14> kPropertyNames = {"Connected",
+inline constexpr std::array<std::string_view, 15> kPropertyNames = {"Connected",
                                                                     "FirmwareVersion",
                                                                     "Mode",
                                                                     "Zones",
@@ -41,7 +41,8 @@ inline constexpr std::array<std::string_view, 14> kPropertyNames = {"Connected",
                                                                     "WindowVisible",
                                                                     "LightsOffWhenLocked",
                                                                     "LightsOffWhileAsleep",
-                                                                    "StartAtLogin"};
+                                                                    "StartAtLogin",
+                                                                    "OpenRgbServer"};
 
 // Exact, lower-case names: "breathe" -> 3. Anything else: nothing.
 std::optional<int> ParseMode(std::string_view text);

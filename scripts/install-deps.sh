@@ -34,6 +34,8 @@ PKGS=(
   libglib2.0-bin dbus-bin dbus-daemon   # the scripting tests: gdbus, dbus-monitor, dbus-run-session
   qemu-system-x86 busybox-static cpio xz-utils zstd  # kernel tests: Debian's kernel in a VM (tests/kernel)
   python3-dbusmock                      # the lock-screen and sleep test: logind and screen-saver mocks
+  nodejs npm                            # the OpenRGB test's SDK client (npm ci from its package-lock.json)
+  iproute2                              # ip: the loopback of a test's private network namespace
 )
 # Packages that one release has and the other has not; each is installed
 # where the archive knows it:

@@ -26,6 +26,16 @@ int ParseSwitch(std::string_view value) {  // 1 on, 0 off, -1 unreadable
   if (value == "false" || value == "off" || value == "0") return 0;
   return -1;
 }
+// A TCP port 1..65535 in decimal digits only, else -1.
+int ParsePort(std::string_view value) {
+  if (value.empty() || value.size() > 5) return -1;
+  int port = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return -1;
+    port = port * 10 + (c - '0');
+  }
+  return port >= 1 && port <= 65535 ? port : -1;
+}
 }  // namespace
 
 PreferencesRead ParsePreferences(std::string_view text) {
@@ -47,9 +57,19 @@ PreferencesRead ParsePreferences(std::string_view text) {
     }
     const std::string_view key = Trim(line.substr(0, eq));
     const std::string_view value = Trim(line.substr(eq + 1));
+    if (key == kPrefKeyOpenRgbPort) {
+      const int port = ParsePort(value);
+      if (port < 0) {
+        read.ignored.push_back(std::string(key) + "=" + Quote(value));
+      } else {
+        read.preferences.openRgbPort = port;
+      }
+      continue;
+    }
     bool* target = nullptr;
     if (key == kPrefKeyLightsOffWhenLocked) target = &read.preferences.lightsOffWhenLocked;
     if (key == kPrefKeyLightsOffWhileAsleep) target = &read.preferences.lightsOffWhileAsleep;
+    if (key == kPrefKeyOpenRgbServer) target = &read.preferences.openRgbServer;
     if (!target) {
       read.ignored.push_back("unknown key " + Quote(key));
       continue;
@@ -100,7 +120,9 @@ std::string FormatPreferences(const Preferences& p) {
   const auto b = [](bool on) { return on ? "true" : "false"; };
   return std::string("# Lumora's preferences (the settings are in LumoraData.bin)\n") +
          kPrefKeyLightsOffWhenLocked + "=" + b(p.lightsOffWhenLocked) + "\n" +
-         kPrefKeyLightsOffWhileAsleep + "=" + b(p.lightsOffWhileAsleep) + "\n";
+         kPrefKeyLightsOffWhileAsleep + "=" + b(p.lightsOffWhileAsleep) + "\n" +
+         kPrefKeyOpenRgbServer + "=" + b(p.openRgbServer) + "\n" + kPrefKeyOpenRgbPort + "=" +
+         std::to_string(p.openRgbPort) + "\n";
 }
 
 SettingsIoError WritePreferencesFile(const std::string& path, const Preferences& preferences) {

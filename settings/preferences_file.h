@@ -19,14 +19,22 @@ inline constexpr const char* kPreferencesFileName = "LumoraPreferences.conf";
 // read too, as a hand edit may have them).
 inline constexpr const char* kPrefKeyLightsOffWhenLocked = "lights-off-when-locked";
 inline constexpr const char* kPrefKeyLightsOffWhileAsleep = "lights-off-while-asleep";
+inline constexpr const char* kPrefKeyOpenRgbServer = "openrgb-server";
+// The OpenRGB SDK server's TCP port, 1..65535 (a hand edit; no menu sets it).
+inline constexpr const char* kPrefKeyOpenRgbPort = "openrgb-port";
+// Not OpenRGB's own 6742: OpenRGB connects to 127.0.0.1:6742 at its start
+// and, when anything answers there, stops detecting its own devices.
+inline constexpr int kDefaultOpenRgbPort = 6743;
 // A real file is under 100 bytes; the reader looks at no more than this and
 // calls the rest damage.
 inline constexpr std::size_t kMaxPreferencesBytes = 16 * 1024;
 
-// Both off by default: the program behaves as it always did until asked.
+// All off by default: the program behaves as it always did until asked.
 struct Preferences {
   bool lightsOffWhenLocked = false;
   bool lightsOffWhileAsleep = false;
+  bool openRgbServer = false;  // "Share the pad with OpenRGB clients"
+  int openRgbPort = kDefaultOpenRgbPort;
   bool operator==(const Preferences&) const = default;
 };
 

@@ -10,6 +10,7 @@ Q_LOGGING_CATEGORY(lcLink, "lumora.link", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAudio, "lumora.audio", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcBus, "lumora.bus", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcNight, "lumora.night", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcOpenRgb, "lumora.openrgb", QtInfoMsg)
 
 namespace {
 void ToQtCategory(plat::LogArea area, const char* text) {

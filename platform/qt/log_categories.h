@@ -14,6 +14,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcBus)       // lumora.bus: the session bus name coul
 // lumora.night: what of the lock screen and sleep cannot be watched, for a preference that is
 // on (info, once); a preference that could not be saved (warning)
 Q_DECLARE_LOGGING_CATEGORY(lcNight)
+// lumora.openrgb: the OpenRGB SDK server: where it listens (info); a client closed or refused,
+// a change the window refused (warning, once per client and reason)
+Q_DECLARE_LOGGING_CATEGORY(lcOpenRgb)
 
 // Routes the plain-C++ layers' diagnostics (link, platform) into the
 // categories above. Called once at start, before the link's threads run.

@@ -54,6 +54,8 @@ TEST(NightWatch, APreferenceThatCannotBeSavedIsNotKept) {
        [&] { return run.night.LightsOffWhileAsleep(); }, "the preferences could not be saved"},
       {"start at login", [&] { return run.night.SetStartAtLogin(true); },
        [&] { return run.night.StartAtLogin(); }, "autostart entry"},
+      {"OpenRGB server", [&] { return run.night.SetOpenRgbServer(true); },
+       [&] { return run.night.OpenRgbServer(); }, "the preferences could not be saved"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +68,7 @@ TEST(NightWatch, APreferenceThatCannotBeSavedIsNotKept) {
             .toBool());
   }
   EXPECT_EQ(run.changes, 0);
+  EXPECT_FALSE(run.busInterface.property("OpenRgbServer").toBool());
   // Once the way is free the same calls keep the values, and a new run
   // reads them back.
   std::filesystem::remove(config + "/" + kPreferencesFileName);
@@ -75,11 +78,13 @@ TEST(NightWatch, APreferenceThatCannotBeSavedIsNotKept) {
     EXPECT_EQ(c.set(), QString());
     EXPECT_TRUE(c.now());
   }
-  EXPECT_EQ(run.changes, 3);
+  EXPECT_EQ(run.changes, 4);
   NightWatch again(run.window.window->Control(), run.bus.Connection(), config);
   EXPECT_TRUE(again.LightsOffWhenLocked());
   EXPECT_TRUE(again.LightsOffWhileAsleep());
   EXPECT_TRUE(again.StartAtLogin());
+  EXPECT_TRUE(again.OpenRgbServer());
+  EXPECT_EQ(again.OpenRgbPort(), kDefaultOpenRgbPort);
 }
 
 // How many times a file in `folder` was opened since the last call.

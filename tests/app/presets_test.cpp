@@ -98,6 +98,35 @@ TEST(Presets, EachFieldOfTheLightingIsRestored) {
   }
 }
 
+TEST(Presets, ZonesOfTwoColoursComeBack) {
+  Ready r;
+  // Breathe, each zone given its own colour, both switches on.
+  ASSERT_EQ(r.c().SetZoneColors({250, 0, 0}, {0, 0, 250}), Refusal::kNone);
+  Presets presets(r.c(), r.Folder());
+  ASSERT_TRUE(presets.Save(kName).Done());
+  const Lighting saved = r.c().CurrentLighting();
+  ASSERT_EQ(saved.zoneMask, kZoneMaskBoth);
+  r.c().PickColor({0, 100, 0}, kZoneMaskBoth);
+  r.c().ClickMode(kModeFlash);
+  ASSERT_TRUE(r.w.WaitWritesEnded());
+  r.w.ClearOutputs();
+  ASSERT_TRUE(presets.Apply(kName).Done());
+  EXPECT_EQ(r.c().CurrentLighting(), saved);
+  // What each zone of the pad was last sent (a report for both zones or its own).
+  const auto lastFor = [&](uint8_t zone) {
+    const std::vector<Bytes> out = r.w.Outputs(7);
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+      if ((*it)[2] == zone || (*it)[2] == kWireZoneBoth) return *it;
+    }
+    return Bytes{};
+  };
+  EXPECT_EQ(lastFor(kWireZoneLeft), (Bytes{0, kModeBreathe, kWireZoneLeft, 5, 250, 0, 0}));
+  const Bytes right = lastFor(kWireZoneRight);
+  ASSERT_EQ(right.size(), 7u);
+  EXPECT_EQ(Bytes(right.begin() + 3, right.end()), (Bytes{5, 0, 0, 250}));
+  EXPECT_EQ(right[1], kModeBreathe);
+}
+
 TEST(Presets, TheOneInEffectSendsNothing) {
   Ready r;
   Presets presets(r.c(), r.Folder());

@@ -59,9 +59,11 @@ TEST(RemoteCommand, SetReadsEveryOptionInEitherSpelling) {
   EXPECT_EQ(c.set.lights, true);
   EXPECT_EQ(c.set.music, false);
   EXPECT_TRUE(ParseCommand({"set", "--lights=toggle"}).set.toggleLights);
-  const auto p = ParseCommand({"set", "--lights-off-when-locked", "on",
-                               "--lights-off-while-asleep=off", "--start-at-login", "on"});
+  const auto p =
+      ParseCommand({"set", "--lights-off-when-locked", "on", "--lights-off-while-asleep=off",
+                    "--start-at-login", "on", "--openrgb-server=on"});
   ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.set.openRgbServer, true);
   EXPECT_EQ(p.set.lightsOffWhenLocked, true);
   EXPECT_EQ(p.set.lightsOffWhileAsleep, false);
   EXPECT_EQ(p.set.startAtLogin, true);

@@ -207,7 +207,7 @@ want='Mode=flash Mode=breathe Interval=100 Mode=bright RightColor=#00ff00 Zones=
 # ---- The command line --------------------------------------------------------------
 "$cli" get >"$work/all"
 [ "$(cut -d= -f1 "$work/all" | paste -sd' ')" = \
-  "Connected FirmwareVersion Mode Zones LeftColor RightColor Brightness Interval LightsOn MusicMode WindowVisible LightsOffWhenLocked LightsOffWhileAsleep StartAtLogin" ] ||
+  "Connected FirmwareVersion Mode Zones LeftColor RightColor Brightness Interval LightsOn MusicMode WindowVisible LightsOffWhenLocked LightsOffWhileAsleep StartAtLogin OpenRgbServer" ] ||
   fail "get lists $(cat "$work/all")"
 grep -qx 'Connected=true' "$work/all" || fail "get: $(cat "$work/all")"
 [ "$("$cli" get mode zones)" = "$(printf 'Mode=bright\nZones=right')" ] || fail "get mode zones"

@@ -163,6 +163,8 @@ const SetOption kSetOptions[] = {
      [](const remote::SetOptions& s) { return OnOff(s.lightsOffWhileAsleep); }},
     {"start-at-login", [](std::string_view v) { return OnOff(v); },
      [](const remote::SetOptions& s) { return OnOff(s.startAtLogin); }},
+    {"openrgb-server", [](std::string_view v) { return OnOff(v); },
+     [](const remote::SetOptions& s) { return OnOff(s.openRgbServer); }},
 };
 
 const SetOption* FindSetOption(std::string_view name) {

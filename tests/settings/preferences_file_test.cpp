@@ -22,6 +22,9 @@ TEST(PreferencesFile, ReaderTable) {
   const Preferences off;
   const Preferences both{true, true};
   const Preferences locked{true, false};
+  const Preferences server{false, false, true, 6743};
+  const Preferences port7000{false, false, false, 7000};
+  const Preferences all{true, true, true, 1};
   const ReadCase cases[] = {
       {"empty", "", off, 0},
       {"written", FormatPreferences(both), both, 0},
@@ -32,6 +35,13 @@ TEST(PreferencesFile, ReaderTable) {
       {"bad value", "lights-off-when-locked=yes please\n", off, 1},
       {"junk bytes", std::string("\0\xff=\x01\n\x80\x80", 7), off, 2},
       {"key case matters", "Lights-Off-When-Locked=true\n", off, 1},
+      {"OpenRGB server written", FormatPreferences(all), all, 0},
+      {"OpenRGB server on", "openrgb-server=on\n", server, 0},
+      {"port", "openrgb-port = 7000\n", port7000, 0},
+      {"port 0, 65536, signed, hex, long",
+       "openrgb-port=0\nopenrgb-port=65536\nopenrgb-port=+80\n"
+       "openrgb-port=0x50\nopenrgb-port=000080\n",
+       off, 5},
   };
   for (const ReadCase& c : cases) {
     const PreferencesRead read = ParsePreferences(c.text);
