@@ -34,7 +34,7 @@ PKGS=(
   libglib2.0-bin dbus-bin dbus-daemon   # the scripting tests: gdbus, dbus-monitor, dbus-run-session
   qemu-system-x86 busybox-static cpio xz-utils zstd  # kernel tests: Debian's kernel in a VM (tests/kernel)
   python3-dbusmock                      # the lock-screen and sleep test: logind and screen-saver mocks
-  nodejs npm                            # the OpenRGB test's SDK client (npm ci from its package-lock.json)
+  nodejs                                # the OpenRGB test's SDK client (npm ci from its package-lock.json; npm below)
   iproute2                              # ip: the loopback of a test's private network namespace
 )
 # Packages that one release has and the other has not; each is installed
@@ -58,6 +58,9 @@ missing=()
 for p in "${PKGS[@]}"; do
   installed "$p" || missing+=("$p")
 done
+# npm is a package of its own in Debian; a nodejs built elsewhere that brings
+# its own npm conflicts with that package, and its npm command is enough.
+if ! installed npm && ! command -v npm >/dev/null; then missing+=(npm); fi
 optional_missing=()
 for p in "${OPTIONAL[@]}"; do
   installed "$p" || optional_missing+=("$p")
