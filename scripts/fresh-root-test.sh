@@ -49,6 +49,17 @@ mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$release" "$root
   "deb http://deb.debian.org/debian-security $release-security main" \
   >"$out/mmdebstrap.log" 2>&1 || { tail -n 30 "$out/mmdebstrap.log" >&2; fail "mmdebstrap"; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# This machine's own certificate authorities (a network whose TLS goes
+# through its own authority: the npm registry is reached over https), as
+# its name server above: the network's settings, no package of this machine.
+extra_ca=""
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" update-ca-certificates >/dev/null
+  # Node's own list of authorities does not read the system's; this adds it.
+  extra_ca=/etc/ssl/certs/ca-certificates.crt
+fi
 
 step "cloning the committed tree"
 git clone --quiet --no-hardlinks "$repo" "$root/root/lumora"
@@ -95,8 +106,8 @@ unshare --mount --propagation private -- bash -c '
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
   exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 CI=true LUMORA_WERROR="${LUMORA_WERROR:-OFF}" \
-    TSAN_OPTIONS="${TSAN_OPTIONS:-}" bash /root/run.sh
-' bash "$root" || status=$?
+    TSAN_OPTIONS="${TSAN_OPTIONS:-}" ${2:+NODE_EXTRA_CA_CERTS=$2} bash /root/run.sh
+' bash "$root" "$extra_ca" || status=$?
 
 for f in "$root"/root/{test.log,start.log,package.log,screenshot.png,lumora-installed.png} "$root"/root/lumora_*.deb; do
   [ -e "$f" ] && cp "$f" "$out/"
