@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -126,32 +127,104 @@ void LedRingTable::Compose(QImage& target, const std::array<uint32_t, LED_ARC_CO
 
 LedRingTable::Subset LedRingTable::Select(const std::vector<QPoint>& pixels,
                                           int wordsPerLine) const {
-  Subset subset;
+  // The pixels by their number of entries, each list in the order given.
+  std::map<uint32_t, std::vector<std::pair<uint32_t, std::size_t>>> byCount;
   for (const QPoint& p : pixels) {
     if (p.x() < 0 || p.y() < 0 || p.x() >= m_w || p.y() >= m_h) continue;
     const std::size_t index = static_cast<std::size_t>(p.y()) * static_cast<std::size_t>(m_w) +
                               static_cast<std::size_t>(p.x());
-    subset.targetOffset.push_back(static_cast<uint32_t>(p.y() * wordsPerLine + p.x()));
-    subset.entryCount.push_back(static_cast<uint8_t>(m_first[index + 1] - m_first[index]));
-    for (uint32_t e = m_first[index]; e < m_first[index + 1]; ++e) {
-      subset.arc.push_back(m_arc[e]);
-      subset.coverage.push_back(m_coverage[e]);
+    const uint32_t count = m_first[index + 1] - m_first[index];
+    if (count == 0) continue;  // no arc touches it: composing leaves it as it is
+    byCount[count].emplace_back(static_cast<uint32_t>(p.y() * wordsPerLine + p.x()), index);
+  }
+  Subset subset;
+  for (const auto& [count, list] : byCount) {
+    for (std::size_t start = 0; start < list.size(); start += kBlockPixels) {
+      std::size_t lane[kBlockPixels];
+      for (int i = 0; i < kBlockPixels; ++i) {
+        lane[i] = std::min(start + static_cast<std::size_t>(i), list.size() - 1);
+        subset.targetOffset.push_back(list[lane[i]].first);
+      }
+      subset.blockEntries.push_back(static_cast<uint8_t>(count));
+      for (uint32_t k = 0; k < count; ++k) {
+        for (const std::size_t i : lane) {
+          const uint32_t e = m_first[list[i].second] + k;
+          subset.arc.push_back(m_arc[e]);
+          subset.coverage.push_back(m_coverage[e]);
+        }
+      }
     }
   }
   return subset;
 }
 
+namespace {
+
+// Two pixels' four 8-bit channels, each in a 16-bit lane. Only the lanes'
+// order matters, and it is the same both ways, so the channel order in a
+// pixel does not.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes = uint8_t __attribute__((vector_size(8)));
+
+inline Lanes Widen(uint32_t first, uint32_t second) {
+  Bytes bytes;
+  std::memcpy(&bytes, &first, 4);
+  std::memcpy(reinterpret_cast<char*>(&bytes) + 4, &second, 4);
+  return __builtin_convertvector(bytes, Lanes);
+}
+
+inline void Narrow(Lanes lanes, uint32_t& first, uint32_t& second) {
+  const Bytes bytes = __builtin_convertvector(lanes, Bytes);  // every lane is 0..255
+  std::memcpy(&first, &bytes, 4);
+  std::memcpy(&second, reinterpret_cast<const char*>(&bytes) + 4, 4);
+}
+
+// Two pixels' coverages, each in its pixel's four lanes. Built in general
+// registers (a multiply repeats a byte into four 16-bit fields): a vector
+// assembled lane by lane in memory would be read back before its parts
+// have reached it, which stalls every entry.
+inline Lanes Coverage(uint8_t first, uint8_t second) {
+  using Words = uint64_t __attribute__((vector_size(16)));
+  constexpr uint64_t kFourLanes = 0x0001000100010001u;
+  return reinterpret_cast<Lanes>(Words{first * kFourLanes, second * kFourLanes});
+}
+
+// x * a / 255 per lane (x and a 0..255), rounded as ByteMul rounds:
+// t = x * a <= 65025, and t + (t >> 8) + 128 <= 65407 stays in 16 bits.
+inline Lanes MulDiv255(Lanes x, Lanes a) {
+  const Lanes t = x * a;
+  return (t + (t >> 8) + 128) >> 8;
+}
+
+// The painter's blend of an opaque colour at coverage c over a pixel, per
+// lane: colour * c / 255 + pixel * (255 - c) / 255, each rounded, as
+// ComposePixel. At c = 255 that is the colour itself (x * 255 / 255 rounds
+// to x, and the pixel's share to 0), so no lane needs a branch. The two
+// shares of a channel add up to at most 255.
+inline Lanes Blend(Lanes pixel, Lanes colour, Lanes c) {
+  return MulDiv255(colour, c) + MulDiv255(pixel, 255 - c);
+}
+
+}  // namespace
+
 void LedRingTable::ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
                                  const Subset& subset) const {
+  static_assert(kBlockPixels == 4, "a block is two vectors of two pixels");
   auto* bits = reinterpret_cast<uint32_t*>(target.bits());
   const uint16_t* arcs = subset.arc.data();
   const uint8_t* coverage = subset.coverage.data();
-  uint32_t e = 0;
-  for (std::size_t i = 0; i < subset.targetOffset.size(); ++i) {
-    const uint32_t first[2] = {e, e + subset.entryCount[i]};
-    uint32_t& pixel = bits[subset.targetOffset[i]];
-    pixel = ComposePixel(pixel, first, arcs, coverage, argb);
-    e = first[1];
+  const uint32_t* offset = subset.targetOffset.data();
+  for (const uint8_t entries : subset.blockEntries) {
+    Lanes low = Widen(bits[offset[0]], bits[offset[1]]);
+    Lanes high = Widen(bits[offset[2]], bits[offset[3]]);
+    for (uint8_t k = 0; k < entries; ++k, arcs += kBlockPixels, coverage += kBlockPixels) {
+      low = Blend(low, Widen(argb[arcs[0]], argb[arcs[1]]), Coverage(coverage[0], coverage[1]));
+      high = Blend(high, Widen(argb[arcs[2]], argb[arcs[3]]), Coverage(coverage[2], coverage[3]));
+    }
+    // A block filled up with copies writes the same value twice.
+    Narrow(low, bits[offset[0]], bits[offset[1]]);
+    Narrow(high, bits[offset[2]], bits[offset[3]]);
+    offset += kBlockPixels;
   }
 }
 

@@ -29,20 +29,27 @@ class LedRingTable {
   // opaque), exactly as the direct drawing would blend them over the same
   // pixels.
   void Compose(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb) const;
-  // Some pixels of a target, each as its offset in 32-bit words from the
-  // target's bits() and its table entries, laid out one after the other
-  // (composing them again reads memory in order).
+  // Some pixels of a target, in blocks of kBlockPixels whose pixels have
+  // the same number of table entries, so that a block is composed as one
+  // small vector, its entries one after the other. A block that ends short
+  // is filled up with copies of its last pixel (they compose to the same
+  // value). Offsets count 32-bit words from the target's bits().
+  static constexpr int kBlockPixels = 4;
   struct Subset {
-    std::vector<uint32_t> targetOffset;  // per pixel
-    std::vector<uint8_t> entryCount;     // per pixel: its entries, at most a few
-    std::vector<uint16_t> arc;           // per entry, in pixel order
+    std::vector<uint32_t> targetOffset;  // kBlockPixels per block
+    std::vector<uint8_t> blockEntries;   // per block: entries per pixel, at least 1
+    // Per block, its entries in order, kBlockPixels to an entry (the block's
+    // pixels side by side): arc 0..359 and coverage 1..255.
+    std::vector<uint16_t> arc;
     std::vector<uint8_t> coverage;
   };
   // The subset of the pixels at (x, y) of a target of `wordsPerLine` 32-bit
-  // words a line; pixels outside the table are left out.
+  // words a line; pixels outside the table, or that no arc touches, are
+  // left out.
   Subset Select(const std::vector<QPoint>& pixels, int wordsPerLine) const;
   // Compose for only the subset's pixels (the target must be the one it was
-  // selected for, or of the same layout).
+  // selected for, or of the same layout): the same blends as Compose, with
+  // the same rounding, four pixels at a time.
   void ComposeSubset(QImage& target, const std::array<uint32_t, LED_ARC_COUNT>& argb,
                      const Subset& subset) const;
 
