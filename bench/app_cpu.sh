@@ -7,6 +7,13 @@
 # widget repainting the preview's area at the preview's pace) runs too, and
 # the ratio of the breathing window's CPU to the floor's is printed.
 #
+# The ratio that the goal is about comes from paired runs: the breathing
+# window alone and the floor alone, started side by side and measuring the
+# same seconds (--start-at), three times; the median of the three ratios is
+# printed. On a shared machine (a virtual one, say) the speed drifts by 10 to
+# 30 % from one minute to the next, and figures taken one after the other
+# differ by that much whatever the programs do.
+#
 #   bash bench/app_cpu.sh [bench_app_cpu] [seconds per scene] [another bench_app_cpu]
 #
 # With a second program (another build, say the one before a change) each
@@ -54,13 +61,37 @@ run_all() {
   floor_cpu=$(awk '$1 == "floor" && $2 == "shown" {print $3}' "$work/floor")
   sized_cpu=$(awk '$1 == "floor" && $2 == "window-sized" {print $3}' "$work/floor")
   awk -v a="$app_cpu" -v f="$floor_cpu" -v n="$name" \
-    'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against the floor'"'"'s %.2f %% on %s: %.2f times the floor (goal <= 1.1)\n", a, f, n, a / f }'
+    'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against the floor'"'"'s %.2f %% on %s: %.2f times the floor (one after the other)\n", a, f, n, a / f }'
   awk -v a="$app_cpu" -v f="$sized_cpu" -v n="$name" \
     'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against %.2f %% for the area in a window of the program'"'"'s size on %s: %.2f times it\n", a, f, n, a / f }'
+  paired "$name" "$@"
   t1=$(ticks)
   end=$(date +%s.%N)
   awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" -v n="$name" \
     'BEGIN { printf "  (%s itself over the whole run: %.2f %% of one core)\n", n, 100 * t / hz / (e - s) }'
+}
+
+# The breathing window and the floor, side by side over the same seconds,
+# three times: each pair's ratio, then their median against the goal.
+paired() {
+  local name="$1"
+  shift
+  local ratios=() start i app_cpu floor_cpu
+  for i in 1 2 3; do
+    # Both start at once and measure from the same moment, late enough for
+    # both to have set up their scene (the pad found, the first paints).
+    start=$(( $(date +%s%3N) + 4000 ))
+    env "$@" "${programs[-1]}" "$seconds" --only breathe --start-at "$start" >"$work/pair-app" &
+    local app=$!
+    env "$@" "$floor" "$seconds" --only shown --start-at "$start" >"$work/pair-floor"
+    wait "$app"
+    app_cpu=$(grep '^  Breathe, Interval 0' "$work/pair-app" | cut -c26- | awk '{print $1}')
+    floor_cpu=$(awk '$1 == "floor" && $2 == "shown" {print $3}' "$work/pair-floor")
+    ratios+=("$(awk -v a="$app_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }')")
+    echo "  side by side $i: breathing $app_cpu %, floor $floor_cpu %: ${ratios[-1]} times"
+  done
+  printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p | awk -v n="$name" \
+    '{ printf "  shown, breathing, side by side on %s: median %.2f times the floor (goal <= 1.1)\n", n, $1 }'
 }
 
 echo "== offscreen"

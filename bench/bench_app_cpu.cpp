@@ -17,6 +17,10 @@
 // adds no wakeups of its own.
 //
 //   QT_QPA_PLATFORM=offscreen bench_app_cpu [seconds per scene, default 10]
+//       [--only breathe] [--start-at MS]
+//   (--only breathe: set up as far as the breathing scene and measure it
+//   alone; --start-at: measure from that moment, in milliseconds since the
+//   epoch, beside another program started with the same moment)
 //   bench/app_cpu.sh build/release/bench/bench_app_cpu   (offscreen and Xvfb)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -50,7 +54,9 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const Options options = ParseOptions(argc, argv);
+  const int seconds = options.seconds;
+  const bool breatheOnly = options.only == "breathe";
   plat::SimHid hid;
   plat::SimPad& pad = hid.AddPad(static_cast<uint16_t>(lumora::config::kVendorA),
                                  static_cast<uint16_t>(lumora::config::kProductA1),
@@ -68,14 +74,23 @@ int main(int argc, char** argv) {
   (void)QTest::qWaitForWindowExposed(&window);
 
   std::vector<Result> results;
-  results.push_back(Measure("idle, no pad", "<= 0.1 %, <= 3/s", seconds));
+  const auto print = [&] {
+    std::printf("Lumora at rest, platform %s, %d s per scene:\n",
+                qPrintable(QGuiApplication::platformName()), seconds);
+    std::printf("  %-22s %8s %12s %12s   %s\n", "scene", "CPU %", "wakeups/s", "(window)", "goal");
+    for (const Result& r : results) {
+      std::printf("  %-22s %8.2f %12.1f %12.1f   %s\n", r.scene, r.cpuPercent, r.wakeupsPerSecond,
+                  r.mainWakeupsPerSecond, r.goal);
+    }
+  };
+  if (!breatheOnly) results.push_back(Measure("idle, no pad", "<= 0.1 %, <= 3/s", seconds));
 
   pad.Plug();
   if (!WaitFor([&] { return window.m_deviceReady == 1; }, 5000)) {
     std::fprintf(stderr, "the simulated pad never became ready\n");
     return 1;
   }
-  results.push_back(Measure("pad attached, Bright", "<= 0.1 %, <= 3/s", seconds));
+  if (!breatheOnly) results.push_back(Measure("pad attached, Bright", "<= 0.1 %, <= 3/s", seconds));
 
   // As the user does it: Interval slider to 0, then the Breathe button (both
   // zone switches are on by default).
@@ -83,7 +98,11 @@ int main(int argc, char** argv) {
   window.HandleMessage(MSG_SLIDER_MOVED, IDC_INTERVAL_SLIDER, 0);
   window.m_modeButtons[2].m_pressed = 1;
   window.HandleMessage(MSG_BUTTON1_CLICKED, IDC_MODE_BUTTON_FIRST + 2, 0);
-  results.push_back(Measure("Breathe, Interval 0", "<= 2.5 %", seconds));
+  results.push_back(Measure("Breathe, Interval 0", "<= 2.5 %", seconds, options.startAtMs));
+  if (breatheOnly) {
+    print();
+    return 0;
+  }
 
   window.hide();
   results.push_back(Measure("hidden, breathing", "<= 0.2 %", seconds));
@@ -103,13 +122,7 @@ int main(int argc, char** argv) {
   results.push_back(Measure("music, steady level", "<= 1.5 %", seconds));
   const std::size_t frames = pad.Outputs().size() / 2;
 
-  std::printf("Lumora at rest, platform %s, %d s per scene:\n",
-              qPrintable(QGuiApplication::platformName()), seconds);
-  std::printf("  %-22s %8s %12s %12s   %s\n", "scene", "CPU %", "wakeups/s", "(window)", "goal");
-  for (const Result& r : results) {
-    std::printf("  %-22s %8.2f %12.1f %12.1f   %s\n", r.scene, r.cpuPercent, r.wakeupsPerSecond,
-                r.mainWakeupsPerSecond, r.goal);
-  }
+  print();
   std::printf("  (music: %zu frames sent)\n", frames);
   std::fflush(stdout);
 

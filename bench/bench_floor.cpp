@@ -6,7 +6,9 @@
 // platform; bench/app_cpu.sh runs it beside bench_app_cpu and prints the
 // ratio of the breathing window's CPU to this one's.
 //
-//   bench_floor [seconds per scene, default 10]
+//   bench_floor [seconds per scene, default 10] [--only shown] [--start-at MS]
+//   (--only shown: the first scene alone; --start-at: measure from that
+//   moment, in milliseconds since the epoch, beside another program)
 //
 // Scenes: shown, then minimised (asked once the window is mapped); then the
 // same area repainted at the preview's place inside a window of the
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "app/window_system.h"
 #include "bench/cpu_usage.h"
@@ -51,6 +54,12 @@ class FloorWidget : public QWidget {
     const QScreen* screen = windowHandle()->screen();
     const double rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
     m_timer.start(static_cast<int>(std::lround(1000.0 / rate)));
+  }
+  // Hidden is not enough: on X11 the pacing timer keeps waking (a hidden
+  // widget's repaint paints nothing), and the next scene would pay for it.
+  void Stop() {
+    m_timer.stop();
+    if (windowHandle()) windowHandle()->removeEventFilter(this);
   }
 
  protected:
@@ -87,15 +96,29 @@ class FloorWidget : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const lumora_bench::Options options = lumora_bench::ParseOptions(argc, argv);
+  const int seconds = options.seconds;
   FloorWidget widget;
   widget.show();
   (void)QTest::qWaitForWindowExposed(&widget);
   widget.Start();
   using lumora_bench::Measure;
-  const lumora_bench::Result shown = Measure("shown", "", seconds);
+  const lumora_bench::Result shown = Measure("shown", "", seconds, options.startAtMs);
+  const auto print = [&](std::initializer_list<lumora_bench::Result> results) {
+    std::printf("Floor (bare widget, preview's area, paced as the preview), platform %s, %d s:\n",
+                qPrintable(QGuiApplication::platformName()), seconds);
+    for (const lumora_bench::Result& r : results) {
+      std::printf("  floor %-16s %8.2f %12.1f %12.1f\n", r.scene, r.cpuPercent, r.wakeupsPerSecond,
+                  r.mainWakeupsPerSecond);
+    }
+  };
+  if (options.only == "shown") {
+    print({shown});
+    return 0;
+  }
   widget.showMinimized();
   const lumora_bench::Result minimised = Measure("minimised", "", seconds);
+  widget.Stop();
   widget.hide();
   // The same area at the preview's place in a window of the program's size.
   FloorWidget sized(QSize(layout::kWindowWidth, layout::kWindowHeight),
@@ -104,11 +127,6 @@ int main(int argc, char** argv) {
   (void)QTest::qWaitForWindowExposed(&sized);
   sized.Start();
   const lumora_bench::Result sizedShown = Measure("window-sized", "", seconds);
-  std::printf("Floor (bare widget, preview's area, paced as the preview), platform %s, %d s:\n",
-              qPrintable(QGuiApplication::platformName()), seconds);
-  for (const lumora_bench::Result& r : {shown, minimised, sizedShown}) {
-    std::printf("  floor %-16s %8.2f %12.1f %12.1f\n", r.scene, r.cpuPercent, r.wakeupsPerSecond,
-                r.mainWakeupsPerSecond);
-  }
+  print({shown, minimised, sizedShown});
   return 0;
 }

@@ -81,6 +81,22 @@ void BM_LedWidgetPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LedWidgetPaint)->Unit(benchmark::kMicrosecond);
 
+// The same paint as the running window sees it: between two frames (16 ms)
+// the processor's caches have held other work, so the tables and the
+// surface come from memory. 16 MB written between paints, outside the timing.
+void BM_LedWidgetPaintCold(benchmark::State& state) {
+  ShownPreview preview;
+  std::vector<char> other(std::size_t{16} << 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < other.size(); i += 64) ++other[i];
+    state.ResumeTiming();
+    preview.PaintOnce();
+  }
+  benchmark::DoNotOptimize(other.data());
+}
+BENCHMARK(BM_LedWidgetPaintCold)->Unit(benchmark::kMicrosecond);
+
 template <typename F>
 double MedianMicroseconds(F&& f, int runs = 300) {
   std::vector<double> t;

@@ -7,11 +7,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <cstdlib>
 
 namespace lumora_bench {
 
@@ -59,8 +61,15 @@ struct Result {
   double mainWakeupsPerSecond;
 };
 
-inline Result Measure(const char* scene, const char* goal, int seconds) {
-  RunFor(1000);  // let the change that set up the scene settle (first paints)
+// `startAtMs` (milliseconds since the epoch, 0 for none): the measurement
+// starts then instead of after a settling second, so that two programs
+// started side by side measure the same stretch of time. On a shared
+// machine whose speed drifts from one minute to the next, only figures
+// taken at the same time can be compared.
+inline Result Measure(const char* scene, const char* goal, int seconds, qint64 startAtMs = 0) {
+  // Let the change that set up the scene settle (first paints).
+  const qint64 wait = startAtMs > 0 ? startAtMs - QDateTime::currentMSecsSinceEpoch() : 1000;
+  if (wait > 0) RunFor(static_cast<int>(wait));
   const Usage before = ReadUsage();
   QElapsedTimer wall;
   wall.start();
@@ -73,6 +82,26 @@ inline Result Measure(const char* scene, const char* goal, int seconds) {
   };
   return Result{scene, goal, 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed,
                 perSecond(before.runs, after.runs), perSecond(before.mainRuns, after.mainRuns)};
+}
+
+// The options both benchmarks take after the seconds: `--only SCENE` (the
+// one scene to measure, after the set-up that leads to it) and
+// `--start-at MS` (see Measure).
+struct Options {
+  int seconds = 10;
+  QByteArray only;
+  qint64 startAtMs = 0;
+};
+
+inline Options ParseOptions(int argc, char** argv) {
+  Options o;
+  if (argc > 1) o.seconds = std::atoi(argv[1]);
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const QByteArray name(argv[i]);
+    if (name == "--only") o.only = argv[i + 1];
+    if (name == "--start-at") o.startAtMs = QByteArray(argv[i + 1]).toLongLong();
+  }
+  return o;
 }
 
 }  // namespace lumora_bench
