@@ -64,18 +64,20 @@ run_all() {
     'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against the floor'"'"'s %.2f %% on %s: %.2f times the floor (one after the other)\n", a, f, n, a / f }'
   awk -v a="$app_cpu" -v f="$sized_cpu" -v n="$name" \
     'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against %.2f %% for the area in a window of the program'"'"'s size on %s: %.2f times it\n", a, f, n, a / f }'
-  paired "$name" "$@"
+  paired "$name" shown " (goal <= 1.1)" "$@"
+  paired "$name" window-sized "" "$@"
   t1=$(ticks)
   end=$(date +%s.%N)
   awk -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" -v n="$name" \
     'BEGIN { printf "  (%s itself over the whole run: %.2f %% of one core)\n", n, 100 * t / hz / (e - s) }'
 }
 
-# The breathing window and the floor, side by side over the same seconds,
-# three times: each pair's ratio, then their median against the goal.
+# The breathing window and a floor scene (the bare area, or the area in a
+# window of the program's size), side by side over the same seconds, three
+# times: each pair's ratio, then their median.
 paired() {
-  local name="$1"
-  shift
+  local name="$1" scene="$2" goal="$3"
+  shift 3
   local ratios=() start i app_cpu floor_cpu
   for i in 1 2 3; do
     # Both start at once and measure from the same moment, late enough for
@@ -83,15 +85,15 @@ paired() {
     start=$(( $(date +%s%3N) + 4000 ))
     env "$@" "${programs[-1]}" "$seconds" --only breathe --start-at "$start" >"$work/pair-app" &
     local app=$!
-    env "$@" "$floor" "$seconds" --only shown --start-at "$start" >"$work/pair-floor"
+    env "$@" "$floor" "$seconds" --only "$scene" --start-at "$start" >"$work/pair-floor"
     wait "$app"
     app_cpu=$(grep '^  Breathe, Interval 0' "$work/pair-app" | cut -c26- | awk '{print $1}')
-    floor_cpu=$(awk '$1 == "floor" && $2 == "shown" {print $3}' "$work/pair-floor")
+    floor_cpu=$(awk -v s="$scene" '$1 == "floor" && $2 == s {print $3}' "$work/pair-floor")
     ratios+=("$(awk -v a="$app_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }')")
-    echo "  side by side $i: breathing $app_cpu %, floor $floor_cpu %: ${ratios[-1]} times"
+    echo "  side by side $i: breathing $app_cpu %, floor $scene $floor_cpu %: ${ratios[-1]} times"
   done
-  printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p | awk -v n="$name" \
-    '{ printf "  shown, breathing, side by side on %s: median %.2f times the floor (goal <= 1.1)\n", n, $1 }'
+  printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p | awk -v n="$name" -v s="$scene" -v g="$goal" \
+    '{ printf "  shown, breathing, side by side on %s: median %.2f times the floor %s%s\n", n, $1, s, g }'
 }
 
 echo "== offscreen"

@@ -6,9 +6,10 @@
 // platform; bench/app_cpu.sh runs it beside bench_app_cpu and prints the
 // ratio of the breathing window's CPU to this one's.
 //
-//   bench_floor [seconds per scene, default 10] [--only shown] [--start-at MS]
-//   (--only shown: the first scene alone; --start-at: measure from that
-//   moment, in milliseconds since the epoch, beside another program)
+//   bench_floor [seconds per scene, default 10] [--only shown|window-sized]
+//       [--start-at MS]
+//   (--only: that scene alone; --start-at: measure from that moment, in
+//   milliseconds since the epoch, beside another program)
 //
 // Scenes: shown, then minimised (asked once the window is mapped); then the
 // same area repainted at the preview's place inside a window of the
@@ -98,12 +99,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const lumora_bench::Options options = lumora_bench::ParseOptions(argc, argv);
   const int seconds = options.seconds;
-  FloorWidget widget;
-  widget.show();
-  (void)QTest::qWaitForWindowExposed(&widget);
-  widget.Start();
   using lumora_bench::Measure;
-  const lumora_bench::Result shown = Measure("shown", "", seconds, options.startAtMs);
   const auto print = [&](std::initializer_list<lumora_bench::Result> results) {
     std::printf("Floor (bare widget, preview's area, paced as the preview), platform %s, %d s:\n",
                 qPrintable(QGuiApplication::platformName()), seconds);
@@ -112,6 +108,24 @@ int main(int argc, char** argv) {
                   r.mainWakeupsPerSecond);
     }
   };
+  // The same area at the preview's place in a window of the program's size.
+  const auto measureSized = [&](qint64 startAtMs) {
+    FloorWidget sized(QSize(layout::kWindowWidth, layout::kWindowHeight),
+                      QPoint(layout::kLed.left, layout::kLed.top));
+    sized.show();
+    (void)QTest::qWaitForWindowExposed(&sized);
+    sized.Start();
+    return Measure("window-sized", "", seconds, startAtMs);
+  };
+  if (options.only == "window-sized") {
+    print({measureSized(options.startAtMs)});
+    return 0;
+  }
+  FloorWidget widget;
+  widget.show();
+  (void)QTest::qWaitForWindowExposed(&widget);
+  widget.Start();
+  const lumora_bench::Result shown = Measure("shown", "", seconds, options.startAtMs);
   if (options.only == "shown") {
     print({shown});
     return 0;
@@ -120,13 +134,7 @@ int main(int argc, char** argv) {
   const lumora_bench::Result minimised = Measure("minimised", "", seconds);
   widget.Stop();
   widget.hide();
-  // The same area at the preview's place in a window of the program's size.
-  FloorWidget sized(QSize(layout::kWindowWidth, layout::kWindowHeight),
-                    QPoint(layout::kLed.left, layout::kLed.top));
-  sized.show();
-  (void)QTest::qWaitForWindowExposed(&sized);
-  sized.Start();
-  const lumora_bench::Result sizedShown = Measure("window-sized", "", seconds);
+  const lumora_bench::Result sizedShown = measureSized(0);
   print({shown, minimised, sizedShown});
   return 0;
 }
