@@ -176,13 +176,17 @@ Refusal MainWindowControl::Apply(const Lighting& l) {
   // changed it meanwhile), then the switch or toggle whose road sends it.
   w.m_zoneMask = l.zoneMask;
   w.ShowZoneSwitches(l.zoneMask);
-  w.m_colorPicker.m_hue = l.wheel.hue;
-  w.m_colorPicker.m_saturation = l.wheel.saturation;
-  w.m_colorPicker.m_value = l.wheel.value;
-  w.m_colorPicker.m_hueMarker = l.wheel.hueMarker;
-  w.m_colorPicker.m_satMarker = l.wheel.satMarker;
-  w.m_colorPicker.Refresh();
-  w.m_brightnessSlider.ShowValue(l.brightness);
+  // The wheel and the brightness slider as `l` has them.
+  const auto showWheel = [&] {
+    w.m_colorPicker.m_hue = l.wheel.hue;
+    w.m_colorPicker.m_saturation = l.wheel.saturation;
+    w.m_colorPicker.m_value = l.wheel.value;
+    w.m_colorPicker.m_hueMarker = l.wheel.hueMarker;
+    w.m_colorPicker.m_satMarker = l.wheel.satMarker;
+    w.m_colorPicker.Refresh();
+    w.m_brightnessSlider.ShowValue(l.brightness);
+  };
+  showWheel();
   w.m_intervalSlider.ShowValue(l.interval);
   w.m_leftColor = l.left.color;
   w.m_rightColor = l.right.color;
@@ -217,13 +221,7 @@ Refusal MainWindowControl::Apply(const Lighting& l) {
     // way, and the wheel and brightness slider then stand as `l` has them.
     if (w.m_leftColor != l.left.color || w.m_rightColor != l.right.color) {
       SetZoneColors(l.left.color, l.right.color);
-      w.m_colorPicker.m_hue = l.wheel.hue;
-      w.m_colorPicker.m_saturation = l.wheel.saturation;
-      w.m_colorPicker.m_value = l.wheel.value;
-      w.m_colorPicker.m_hueMarker = l.wheel.hueMarker;
-      w.m_colorPicker.m_satMarker = l.wheel.satMarker;
-      w.m_colorPicker.Refresh();
-      w.m_brightnessSlider.ShowValue(l.brightness);
+      showWheel();
     }
   } else {
     TurnDark();

@@ -95,6 +95,23 @@ TEST(WindowControl, ALightingTakenAndAppliedAgainGivesTheWindowAndThePadsReportB
   }
 }
 
+TEST(WindowControl, ZonesOfTwoColoursAppliedAgainLeaveTheWheelWhereItStood) {
+  Ready r;
+  // Both zones selected, each given its own colour: the wheel ends on the
+  // right zone's. Applied again, the mode's button first gives the wheel's
+  // colour to both zones, and giving the left zone its own back moves the
+  // wheel: it must end where it stood.
+  r.c().ClickMode(kModeBreathe);
+  ASSERT_EQ(r.c().SetZoneColors({250, 0, 0}, {0, 0, 250}), Refusal::kNone);
+  const Lighting taken = r.c().CurrentLighting();
+  const QImage picture = WithoutPreview(r.w.Grab());
+  r.c().PickColor({255, 255, 0}, kZoneMaskRight);
+  r.c().ClickMode(kModeBright);
+  ASSERT_EQ(r.c().Apply(taken), Refusal::kNone);
+  EXPECT_EQ(r.c().CurrentLighting(), taken);
+  EXPECT_EQ(WithoutPreview(r.w.Grab()), picture);
+}
+
 TEST(WindowControl, WhileTheLightsAreHeldOffEveryChangeIsRefusedAndNothingIsSent) {
   Ready r;
   r.c().HoldLightsOff(true);
