@@ -55,15 +55,8 @@ run_all() {
   done
   echo "-- $floor"
   env "$@" "$floor" "$seconds" | tee "$work/floor"
-  # The breathing window (the last program's) against the floor, shown.
-  local app_cpu floor_cpu sized_cpu
-  app_cpu=$(grep '^  Breathe, Interval 0' "$work/out" | cut -c26- | awk '{print $1}')
-  floor_cpu=$(awk '$1 == "floor" && $2 == "shown" {print $3}' "$work/floor")
-  sized_cpu=$(awk '$1 == "floor" && $2 == "window-sized" {print $3}' "$work/floor")
-  awk -v a="$app_cpu" -v f="$floor_cpu" -v n="$name" \
-    'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against the floor'"'"'s %.2f %% on %s: %.2f times the floor (one after the other)\n", a, f, n, a / f }'
-  awk -v a="$app_cpu" -v f="$sized_cpu" -v n="$name" \
-    'BEGIN { if (f > 0) printf "  shown, breathing: %.2f %% against %.2f %% for the area in a window of the program'"'"'s size on %s: %.2f times it\n", a, f, n, a / f }'
+  # The breathing window (the last program's) against the floor: only side
+  # by side (the figures above were taken one after the other).
   paired "$name" shown " (goal <= 1.1)" "$@"
   paired "$name" window-sized "" "$@"
   t1=$(ticks)
@@ -89,6 +82,7 @@ paired() {
     wait "$app"
     app_cpu=$(grep '^  Breathe, Interval 0' "$work/pair-app" | cut -c26- | awk '{print $1}')
     floor_cpu=$(awk -v s="$scene" '$1 == "floor" && $2 == s {print $3}' "$work/pair-floor")
+    [ -n "$app_cpu" ] && [ -n "$floor_cpu" ] || { echo "a side-by-side run gave no figure" >&2; exit 1; }
     ratios+=("$(awk -v a="$app_cpu" -v f="$floor_cpu" 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }')")
     echo "  side by side $i: breathing $app_cpu %, floor $scene $floor_cpu %: ${ratios[-1]} times"
   done

@@ -54,7 +54,7 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  const Options options = ParseOptions(argc, argv);
+  const Options options = ParseOptions(argc, argv, {"breathe"});
   const int seconds = options.seconds;
   const bool breatheOnly = options.only == "breathe";
   plat::SimHid hid;

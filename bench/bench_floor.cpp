@@ -97,7 +97,8 @@ class FloorWidget : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const lumora_bench::Options options = lumora_bench::ParseOptions(argc, argv);
+  const lumora_bench::Options options =
+      lumora_bench::ParseOptions(argc, argv, {"shown", "window-sized"});
   const int seconds = options.seconds;
   using lumora_bench::Measure;
   const auto print = [&](std::initializer_list<lumora_bench::Result> results) {

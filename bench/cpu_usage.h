@@ -13,7 +13,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace lumora_bench {
 
@@ -69,7 +71,14 @@ struct Result {
 inline Result Measure(const char* scene, const char* goal, int seconds, qint64 startAtMs = 0) {
   // Let the change that set up the scene settle (first paints).
   const qint64 wait = startAtMs > 0 ? startAtMs - QDateTime::currentMSecsSinceEpoch() : 1000;
-  if (wait > 0) RunFor(static_cast<int>(wait));
+  if (wait > 0) {
+    RunFor(static_cast<int>(wait));
+  } else if (startAtMs > 0) {
+    // The set-up took longer than the moment allowed: the two programs'
+    // figures no longer cover the same seconds.
+    std::fprintf(stderr, "%s: measured %lld ms after the moment asked\n", scene,
+                 static_cast<long long>(-wait));
+  }
   const Usage before = ReadUsage();
   QElapsedTimer wall;
   wall.start();
@@ -93,13 +102,30 @@ struct Options {
   qint64 startAtMs = 0;
 };
 
-inline Options ParseOptions(int argc, char** argv) {
+// An option it does not know, or one without its value, ends the program
+// (exit 2): a mistyped scene must not quietly measure every scene instead.
+// `scenes` are the names --only takes.
+inline Options ParseOptions(int argc, char** argv, std::initializer_list<const char*> scenes) {
   Options o;
   if (argc > 1) o.seconds = std::atoi(argv[1]);
-  for (int i = 2; i + 1 < argc; i += 2) {
+  const auto known = [&](const QByteArray& scene) {
+    for (const char* s : scenes) {
+      if (scene == s) return true;
+    }
+    return false;
+  };
+  for (int i = 2; i < argc; i += 2) {
     const QByteArray name(argv[i]);
-    if (name == "--only") o.only = argv[i + 1];
-    if (name == "--start-at") o.startAtMs = QByteArray(argv[i + 1]).toLongLong();
+    const QByteArray value = i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
+    if (name == "--only" && known(value)) {
+      o.only = value;
+    } else if (name == "--start-at" && value.toLongLong() > 0) {
+      o.startAtMs = value.toLongLong();
+    } else {
+      std::fprintf(stderr, "%s: unknown option or value: %s %s\n", argv[0], name.constData(),
+                   value.constData());
+      std::exit(2);
+    }
   }
   return o;
 }
