@@ -8,12 +8,16 @@ kind="${1:-release}"
 shift || true
 dir="build/$kind"
 san=""
+# The benchmarks are built in the release build, where they are run; a
+# sanitizer build runs none of them.
+benchmarks=ON
 case "$kind" in
   release) san="" ;;
-  address|thread) san="$kind" ;;
+  address|thread) san="$kind" benchmarks=OFF ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE="$san" \
+  -DLUMORA_BUILD_BENCHMARKS="$benchmarks" \
   -DLUMORA_WERROR="${LUMORA_WERROR:-OFF}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
