@@ -71,12 +71,14 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
+# A download that fails is tried again (three times) before apt gives up.
+retries=(-o Acquire::Retries=3)
+$SUDO apt-get "${retries[@]}" update -qq
 for p in "${optional_missing[@]}"; do
   # A package the archive has shows a candidate version; one it has not, none.
   if apt-cache policy "$p" 2>/dev/null | grep '^  Candidate: [^(]' >/dev/null; then missing+=("$p"); fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $SUDO apt-get "${retries[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 $SUDO touch "$marker" 2>/dev/null || true

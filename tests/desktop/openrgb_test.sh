@@ -28,7 +28,16 @@ if [ "${LUMORA_TEST_PRIVATE:-}" != 1 ]; then
   if ! cmp -s "$client_src/package-lock.json" "$client_dir/package-lock.json" ||
     [ ! -d "$client_dir/node_modules/openrgb-sdk" ]; then
     cp "$client_src/package-lock.json" "$client_dir/"
-    (cd "$client_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
+    # npm's own cache, or LUMORA_DOWNLOAD_CACHE/npm when that names a folder
+    # (CI's, kept between runs: what is there is not fetched again).
+    npm_cache=()
+    if [ -n "${LUMORA_DOWNLOAD_CACHE:-}" ]; then
+      npm_cache=(--cache "$LUMORA_DOWNLOAD_CACHE/npm" --prefer-offline)
+    fi
+    . "$(dirname "$0")/../../scripts/retry.sh"
+    retry 3 "npm ci of the SDK client (openrgb-sdk)" \
+      bash -c 'cd "$1" && shift && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error "$@"' \
+      _ "$client_dir" "${npm_cache[@]}" ||
       { echo "FAIL: npm ci of the SDK client" >&2; exit 1; }
   fi
 fi

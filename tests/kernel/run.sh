@@ -15,8 +15,9 @@
 # PROGRAMS: which test programs of BUILD_DIR/tests/kernel run, separated by
 # spaces (default both: kernel_link_test kernel_program_test).
 #
-# The kernel package, the unpacked kernel and its modules are kept in
-# BUILD_DIR/kernel-cache, so repeated runs download nothing. Needs root (for
+# The unpacked kernel and its modules are kept in BUILD_DIR/kernel-cache,
+# and so is the package, or in LUMORA_DOWNLOAD_CACHE/kernel when that names
+# a folder (shared by every build tree), so repeated runs download nothing. Needs root (for
 # apt-get download into the cache and for nothing else on the host);
 # without root it exits 77, which ctest shows as skipped. Needs
 # qemu-system-x86, busybox-static, cpio, xz-utils, zstd (scripts/install-deps.sh).
@@ -34,6 +35,7 @@ for tool in qemu-system-x86_64 busybox cpio xz zstd apt-get dpkg-deb timeout; do
   command -v "$tool" >/dev/null || { echo "kernel tests: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
 done
 busybox=$(command -v busybox)
+. "$here/../../scripts/retry.sh"
 # The initramfs has no libraries: only the static build will do.
 [ "$(dpkg-query -W -f='${Status}' busybox-static 2>/dev/null)" = "install ok installed" ] ||
   { echo "kernel tests: busybox-static is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
@@ -44,19 +46,59 @@ mkdir -p "$cache"
 pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -1)
 if [ -z "$pkg" ]; then
   # No package lists yet (a fresh chroot): fetch them once.
-  apt-get update -qq >/dev/null
+  retry 3 "apt-get update" apt-get update -qq >/dev/null || exit 1
   pkg=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -1)
 fi
 [ -n "$pkg" ] || { echo "kernel tests: linux-image-amd64 names no kernel package" >&2; exit 1; }
 kdir=$cache/$pkg
+# The package, from LUMORA_DOWNLOAD_CACHE/kernel/<this release> when that
+# names a folder (CI's cache, shared by every build and the bare root) and
+# the file there has the archive's checksum; else downloaded (tried up to
+# three times) into that folder, or into the build's cache without one.
+# Prints the package's path.
+fetch_kernel_package() {
+  local want store f tmp
+  want=$(apt-cache show --no-all-versions "$pkg" 2>/dev/null | sed -n 's/^SHA256: //p' | head -n 1)
+  [ -n "$want" ] || { echo "kernel tests: the archive gives no checksum for $pkg" >&2; return 1; }
+  if [ -n "${LUMORA_DOWNLOAD_CACHE:-}" ]; then
+    store=$LUMORA_DOWNLOAD_CACHE/kernel/$(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
+  else
+    store=$cache
+  fi
+  mkdir -p "$store"
+  for f in "$store/$pkg"_*.deb; do
+    if [ -f "$f" ] && [ "$(sha256sum <"$f" | cut -d' ' -f1)" = "$want" ]; then
+      echo "kernel tests: $(basename "$f") from the download cache" >&2
+      echo "$f"
+      return 0
+    fi
+  done
+  # Into a folder of its own first: a download cut short never looks whole.
+  tmp=$(mktemp -d "$store/download.XXXXXX")
+  if ! retry 3 "apt-get download $pkg" bash -c 'cd "$1" && timeout 300 apt-get download -q "$2" >/dev/null 2>&1' \
+      _ "$tmp" "$pkg" >&2; then
+    rm -rf "$tmp"
+    echo "kernel tests: apt-get download $pkg failed" >&2
+    return 1
+  fi
+  f=$(ls "$tmp/$pkg"_*.deb)
+  if [ "$(sha256sum <"$f" | cut -d' ' -f1)" != "$want" ]; then
+    rm -rf "$tmp"
+    echo "kernel tests: $pkg as downloaded does not have the archive's checksum" >&2
+    return 1
+  fi
+  # Superseded kernels leave the store; the new one takes their place.
+  rm -f "$store"/linux-image-*.deb
+  mv "$f" "$store/"
+  rm -rf "$tmp"
+  echo "$store/$(basename "$f")"
+}
 # (The marker names what a cache holds: one from before the module lists
 # were unpacked too is unpacked again.)
 if [ ! -f "$kdir/ready-with-module-lists" ]; then
   rm -rf "$kdir" "$cache"/linux-image-*.deb
   mkdir -p "$kdir"
-  (cd "$cache" && timeout 300 apt-get download -q "$pkg" >/dev/null 2>&1) ||
-    { echo "kernel tests: apt-get download $pkg failed" >&2; exit 1; }
-  deb=$(ls "$cache"/"$pkg"_*.deb)
+  deb=$(fetch_kernel_package) || exit 1
   # Only the kernel image and the modules the guest loads. Debian 12's
   # package keeps the modules under ./lib/modules, Debian 13's (merged /usr)
   # under ./usr/lib/modules: the package's own listing says which.
@@ -85,7 +127,7 @@ if [ ! -f "$kdir/ready-with-module-lists" ]; then
   done
   [ -n "$unpacked" ] || { echo "kernel tests: found no XZ or Zstandard kernel in $vmlinuz" >&2; exit 1; }
   echo "kernel tests: unpacked $(basename "$vmlinuz") ($unpacked)"
-  rm -f "$deb"
+  [ -n "${LUMORA_DOWNLOAD_CACHE:-}" ] || rm -f "$deb"
   touch "$kdir/ready-with-module-lists"
 fi
 moddir=""
