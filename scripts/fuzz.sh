@@ -19,6 +19,13 @@ corpus_root="${LUMORA_FUZZ_CORPUS:-tests/fuzz/corpus}"
 findings="${LUMORA_FUZZ_FINDINGS:-build/fuzz/findings}"
 . scripts/require.sh
 
+# With LUMORA_TIMES naming a file, the seconds of the build and of the runs
+# are added to it ("name<TAB>seconds" a line), for CI's stage table.
+at=$SECONDS
+took() {
+  if [ -n "${LUMORA_TIMES:-}" ]; then printf '%s\t%d\n' "$1" $((SECONDS - at)) >>"$LUMORA_TIMES"; fi
+  at=$SECONDS
+}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   bash scripts/install-deps.sh
@@ -26,26 +33,48 @@ if [ ${#targets[@]} -eq 0 ]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON >/dev/null
   cmake --build build/fuzz -j"$(nproc)"
   targets=(build/fuzz/tests/fuzz/*_fuzz)
+  took "build (clang, libFuzzer)"
 fi
 require_tools base64:coreutils
 
 mkdir -p "$findings"
-failed=()
-for target in "${targets[@]}"; do
+# Each target runs its whole time on one core: as many at once as there are
+# cores (LUMORA_FUZZ_JOBS), each with its own scratch corpus and log, the
+# results then read in the targets' order.
+jobs="${LUMORA_FUZZ_JOBS:-$(nproc)}"
+fuzz_one() {  # TARGET: runs it; its exit status goes to its findings folder
+  local target=$1 name work artifacts status=0
   name=$(basename "$target")
-  [ -x "$target" ] || { echo "FAIL: $name: no such fuzz target ($target)" >&2; failed+=("$name"); continue; }
-  work=$(mktemp -d)
   artifacts="$findings/$name"
-  rm -rf "$artifacts"
-  mkdir -p "$artifacts"
+  work=$(mktemp -d)
   if [ -d "$corpus_root/$name" ]; then cp -r "$corpus_root/$name/." "$work/"; fi
-  echo "== $name: ${seconds} s"
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
   # Leaks count as failures (libFuzzer's -detect_leaks is on by default).
-  status=0
   "$target" -max_total_time="$seconds" -timeout="${LUMORA_FUZZ_UNIT_TIMEOUT:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$work" >"$artifacts/log" 2>&1 || status=$?
   rm -rf "$work"
+  echo "$status" >"$artifacts/status"
+}
+failed=()
+running=0
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  [ -x "$target" ] || { echo "FAIL: $name: no such fuzz target ($target)" >&2; failed+=("$name"); continue; }
+  rm -rf "${findings:?}/$name"
+  mkdir -p "$findings/$name"
+  echo "== $name: ${seconds} s"
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  fuzz_one "$target" &
+  running=$((running + 1))
+done
+wait
+took "runs (${#targets[@]} targets, ${seconds} s each)"
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  artifacts="$findings/$name"
+  [ -f "$artifacts/status" ] || continue
+  status=$(cat "$artifacts/status")
+  echo "== $name"
   grep -E "^(#[0-9]+ +DONE|Done|stat::number_of_executed_units)" "$artifacts/log" || true
   inputs=("$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/slow-unit-*)
   found=()
@@ -71,4 +100,4 @@ if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing failed: ${failed[*]} (inputs and logs under $findings)" >&2
   exit 1
 fi
-echo "fuzzing: ${#targets[@]} targets, no finding"
+echo "fuzzing: ${#targets[@]} targets, ${seconds} s each, ${jobs} at once, no finding"
