@@ -8,12 +8,22 @@
 # removes the package `lumora` system-wide.
 #   scripts/package-test.sh [build dir, default build/package: a folder of its
 #   own, since a package is configured for /usr]
+# An existing build (build/release after the test command) may be named: it
+# is configured for /usr and its objects are reused, since the install
+# prefix changes no compiled file, only the package's paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 dir="${1:-build/package}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $* ($((SECONDS - started)) s)"; }
+# With LUMORA_TIMES naming a file, the seconds of the build and of the
+# checks are added to it ("name<TAB>seconds" a line), for CI's stage table.
+at=$SECONDS
+took() {
+  if [ -n "${LUMORA_TIMES:-}" ]; then printf '%s\t%d\n' "$1" $((SECONDS - at)) >>"$LUMORA_TIMES"; fi
+  at=$SECONDS
+}
 [ "$(id -u)" -eq 0 ] || fail "run as root: the test installs the package"
 
 bash scripts/install-deps.sh run
@@ -28,6 +38,7 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/u
 cmake --build "$dir" -j"$(nproc)" --target lumora lumora_packaging_files lumora_docs
 rm -f "$dir"/lumora_*.deb
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log"; fail "cpack"; }
+took "package: build and cpack"
 deb=$(ls "$dir"/lumora_*.deb)
 echo "$deb: $(du -k "$deb" | cut -f1) KiB"
 dpkg-deb --field "$deb"
@@ -86,4 +97,5 @@ apt-get purge -y -qq lumora >/dev/null
 [ ! -e "$rule" ] || fail "the rule stayed after removal"
 [ ! -e /usr/bin/lumora ] || fail "the program stayed after removal"
 ! dpkg -s lumora >/dev/null 2>&1 || fail "dpkg still knows the package after the purge"
+took "package: checks, install, run, remove"
 step "package checks passed"
