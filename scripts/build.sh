@@ -9,15 +9,18 @@ shift || true
 dir="build/$kind"
 san=""
 # The benchmarks are built in the release build, where they are run; a
-# sanitizer build runs none of them.
+# sanitizer build runs none of them. A sanitizer build keeps line tables
+# only (-g1): its reports need functions, files and lines, not the types
+# and local variables that make a fifth of the compile time.
 benchmarks=ON
+flags=()
 case "$kind" in
   release) san="" ;;
-  address|thread) san="$kind" benchmarks=OFF ;;
+  address|thread) san="$kind" benchmarks=OFF flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG") ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE="$san" \
-  -DLUMORA_BUILD_BENCHMARKS="$benchmarks" \
+  -DLUMORA_BUILD_BENCHMARKS="$benchmarks" "${flags[@]}" \
   -DLUMORA_WERROR="${LUMORA_WERROR:-OFF}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
