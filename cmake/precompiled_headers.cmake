@@ -1,13 +1,12 @@
 # Precompiled headers: most of a build's time went into parsing the same Qt
-# Widgets and GoogleTest headers in every file. Each header set is compiled
-# once, in a holder library that links what its users link (so that its
-# flags, definitions and -fPIC are theirs), and every target that links the
-# same (directly or through our libraries) reuses it:
+# Widgets and GoogleTest headers in every file. Three header sets are
+# compiled once each, in a holder library that links what its users link
+# (so that its flags, definitions and -fPIC are theirs), and every target
+# that links the same (directly or through our libraries) reuses it:
 #   qt        Qt Core, Gui and Widgets: the skinned controls, the window, the
 #             services, the tools and the Qt benchmarks
 #   qt_test   the same and GoogleTest/GoogleMock: the Qt tests
 #   test      GoogleTest/GoogleMock: the tests of the plain C++ rooms
-#   test_pic  the same for tests that link Qt below them (Qt's -fPIC)
 # The plain C++ rooms (lighting/, settings/, openrgb/, ...) get none: they
 # must not see a Qt header, and they are small. A file compiles the same with
 # or without them (the headers are included before its own, which includes
@@ -66,6 +65,11 @@ endfunction()
 
 function(lumora_precompiled_headers)
   _lumora_all_targets(${CMAKE_SOURCE_DIR} targets)
+  # A set is kept per kind and per way of compiling: the compiler takes a
+  # set only where it was made with the same position-independent code flag
+  # (-fPIC for a library, -fPIE for a program; Qt asks for it, so whatever
+  # links Qt has it).
+  set(holders "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
@@ -77,49 +81,61 @@ function(lumora_precompiled_headers)
       continue()
     endif()
     _lumora_link_closure(${t} closure)
-    set(qt_links ${closure})
-    list(FILTER qt_links INCLUDE REGEX "^Qt6::")
+    set(kind "")
     set(gtest OFF)
     if("GTest::gtest" IN_LIST closure OR "GTest::gmock" IN_LIST closure)
       set(gtest ON)
     endif()
-    # The compiler takes a set only where it was made with the same flags:
-    # whatever links Qt is compiled with Qt's -fPIC, so a GoogleTest set is
-    # kept twice, with and without it.
     if("Qt6::Widgets" IN_LIST closure AND gtest)
       set(kind qt_test)
     elseif("Qt6::Widgets" IN_LIST closure)
       set(kind qt)
-    elseif(gtest AND qt_links)
-      set(kind test_pic)
     elseif(gtest)
       set(kind test)
     else()
       continue()
     endif()
-    set(holder lumora_pch_${kind})
+    set(pic OFF)
+    get_target_property(own_pic ${t} POSITION_INDEPENDENT_CODE)
+    set(qt_links ${closure})
+    list(FILTER qt_links INCLUDE REGEX "^Qt6::")
+    if(own_pic OR qt_links)
+      set(pic ON)
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set(way program)
+    else()
+      set(way library)
+    endif()
+    set(holder lumora_pch_${kind}_${way})
+    if(pic)
+      string(APPEND holder _pic)
+    endif()
     if(NOT TARGET ${holder})
-      _lumora_pch_holder(${holder} ${kind})
+      _lumora_pch_holder(${holder} ${kind} ${way} ${pic})
     endif()
     target_precompile_headers(${t} REUSE_FROM ${holder})
   endforeach()
 endfunction()
 
-# A holder: a library of one empty file, compiled as its users are.
-function(_lumora_pch_holder holder kind)
+# A holder: a program or a library of one empty file, made as its users are.
+function(_lumora_pch_holder holder kind way pic)
   if(kind MATCHES "test")
     find_package(GTest REQUIRED)  # (its targets are seen only where it was found)
   endif()
-  set(source ${CMAKE_BINARY_DIR}/generated/lumora_pch_holder.cpp)
-  file(WRITE ${source} "// The holder of a precompiled header set: nothing of its own.\n")
-  add_library(${holder} STATIC ${source})
-  set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+  set(source ${CMAKE_BINARY_DIR}/generated/lumora_pch_holder_${way}.cpp)
+  if(way STREQUAL "program")
+    file(WRITE ${source} "// The holder of a precompiled header set: nothing of its own.\nint main() { return 0; }\n")
+    add_executable(${holder} ${source})
+  else()
+    file(WRITE ${source} "// The holder of a precompiled header set: nothing of its own.\n")
+    add_library(${holder} STATIC ${source})
+  endif()
+  set_target_properties(${holder} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ${pic})
   set(headers ${_lumora_pch_std})
   if(kind MATCHES "^qt")
     target_link_libraries(${holder} PRIVATE Qt6::Widgets)
     list(APPEND headers ${_lumora_pch_qt})
-  elseif(kind STREQUAL "test_pic")
-    target_link_libraries(${holder} PRIVATE Qt6::Core)
   endif()
   if(kind MATCHES "test")
     target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
