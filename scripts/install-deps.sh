@@ -44,7 +44,7 @@ PKGS=(
 OPTIONAL=(systemd-dev)
 case "${1:-}" in
   ""|run) ;;
-  ci) PKGS+=(mmdebstrap) ;;           # the bare root of scripts/fresh-root-test.sh
+  ci) PKGS+=(mmdebstrap ccache) ;;    # the bare root of scripts/fresh-root-test.sh; CI's compiler cache
   *) echo "usage: $0 [run|ci]" >&2; exit 2 ;;
 esac
 # (grep reads all it is given in these checks: with -q it could end first,
