@@ -22,7 +22,8 @@ bash scripts/build.sh "$kind"
 took "build ($kind)"
 cd "build/$kind"
 status=0
-ctest --output-on-failure -j2 --timeout 600 "$@" 2>&1 | tee ctest.log || status=$?
+# (The tests' own runs of the scripts add nothing to the table.)
+env -u LUMORA_TIMES ctest --output-on-failure -j2 --timeout 600 "$@" 2>&1 | tee ctest.log || status=$?
 took "suite ($kind)"
 skipped=$(sed -n '/^The following tests did not run:/,/^$/p' ctest.log | grep -c '(Skipped)' || true)
 if [ "$status" -ne 0 ]; then
