@@ -70,8 +70,8 @@ rm -f "$out"/*.log "$out"/*.png "$out"/*.deb "$out"/times
 root=$(mktemp -d /var/tmp/lumora-fresh-root-XXXXXX)
 # The root lives in memory (tmpfs): the package manager's thousands of
 # fsyncs and the build's writes cost no disk time, and the root is gone at
-# once at the end. It needs about 8 GiB at its largest (the packages, the
-# build with its debug information and precompiled headers).
+# once at the end. It needs a few GiB at its largest (the packages and the
+# build with its debug information); the bound is 60 % of the memory.
 new_root_fs() {
   umount "$root" 2>/dev/null || true
   mount -t tmpfs -o size=60%,mode=755 tmpfs "$root"
